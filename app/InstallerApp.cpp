@@ -1,0 +1,50 @@
+#include "InstallerApp.h"
+
+#include "Platform.h"
+#include "StartupChecks.h"
+#include "WindowsTextRules.h"
+#include "payload/PayloadSlots.h"
+#include "ui/InstallerDlg.h"
+
+namespace {
+
+// Before any window exists: no owner, the system's default caption.
+BOOL Refuse(StartupRefusal refusal) {
+    ::MessageBoxA(nullptr, RefusalText(refusal), nullptr, MB_OK | MB_ICONERROR);
+    return FALSE;
+}
+
+}  // namespace
+
+const MessageMapEntry CInstallerApp::messageEntries[] = {
+    OnCommand<&CWinApp::OnHelp>(0, ID_HELP),
+    EndOfMessageMap(),
+};
+
+const MessageMap CInstallerApp::messageMap = {&CWinApp::messageMap, CInstallerApp::messageEntries};
+
+BOOL CInstallerApp::InitInstance() {
+    CWinApp::InitInstance();
+
+    const ByteView slotNT = SlotRecordBytes(PayloadSlotNT);
+    const ByteView slot9x = SlotRecordBytes(PayloadSlot9x);
+    const PayloadCheck check = CheckPayload(slotNT, slot9x, WindowsTextRules());
+    if (check.refusal != StartupRefusal::None) return Refuse(check.refusal);
+
+    const PlatformClass platform = ClassifyPlatform();
+    if (platform == PlatformUnsupported) return Refuse(StartupRefusal::UnsupportedPlatform);
+
+    CInstallerDlg dlg(nullptr);
+    m_pMainWnd = &dlg;
+    dlg.m_bWin9x = platform == PlatformWin9x;
+    const SlotContents selected = ReadSlot(platform == PlatformWin9x ? slot9x : slotNT);
+    dlg.m_pPayload = selected.image.Data();
+    dlg.m_cbPayload = selected.length;
+    dlg.m_strTitle = check.displayTitle;
+    dlg.m_strBaseName = check.baseName;
+    dlg.DoModal();
+    return FALSE;
+}
+
+// The one application object.
+CInstallerApp theApp;

@@ -1,0 +1,20 @@
+// The application object: start-up checks, then the installer dialog.
+#pragma once
+
+#include "framework/Framework.h"
+
+class CInstallerApp : public CWinApp {
+public:
+    CInstallerApp() = default;
+    ~CInstallerApp() override = default;
+
+    static const MessageMap messageMap;
+    static const MessageMapEntry messageEntries[];
+
+protected:
+    const MessageMap* GetMessageMap() const override { return &messageMap; }
+
+    // Refuses with one message box, or runs the dialog; always FALSE, so the
+    // program ends when it returns.
+    BOOL InitInstance() override;
+};

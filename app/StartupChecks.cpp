@@ -1,0 +1,64 @@
+#include "StartupChecks.h"
+
+#include "payload/PayloadSlot.h"
+
+namespace {
+
+constexpr const char PluginPrefix[] = "in_";
+constexpr const char PluginSuffix[] = ".dll";
+constexpr std::size_t PluginPrefixLength = sizeof PluginPrefix - 1;
+constexpr std::size_t PluginSuffixLength = sizeof PluginSuffix - 1;
+
+}  // namespace
+
+const char* RefusalText(StartupRefusal refusal) {
+    switch (refusal) {
+        case StartupRefusal::None: return "";
+        case StartupRefusal::NotPrepared: return "Installer not prepared";
+        case StartupRefusal::VersionInfoFailed: return "Version info failed";
+        case StartupRefusal::OriginalFilenameFailed: return "Original filename failed";
+        case StartupRefusal::UnsupportedPlatform:
+            return "Unable to install - incorrect OS version detected.\n\n"
+                   "This plugin requires Windows 98, Windows NT 4, or higher.";
+    }
+    return "";
+}
+
+bool FollowsFileNameRule(const CString& originalFileName, const TextRules& rules) {
+    return rules.compareNoCase(originalFileName.Left(PluginPrefixLength), PluginPrefix) == 0 &&
+           rules.compareNoCase(originalFileName.Right(PluginSuffixLength), PluginSuffix) == 0;
+}
+
+CString MakeDisplayTitle(const PluginIdentity& identity) {
+    return identity.productName + " " + identity.versionText;
+}
+
+CString MakePluginBaseName(const CString& originalFileName, const TextRules& rules) {
+    const std::size_t ends = PluginPrefixLength + PluginSuffixLength;
+    const std::size_t length = originalFileName.GetLength();
+    CString base = originalFileName.Mid(PluginPrefixLength, length > ends ? length - ends : 0);
+    rules.lowerCase(base);
+    return base;
+}
+
+PayloadCheck CheckPayload(ByteView slotRecordNT, ByteView slotRecord9x, const TextRules& rules) {
+    PayloadCheck check;
+    const SlotContents nt = ReadSlot(slotRecordNT);
+    if (!nt.IsPrepared() || !ReadSlot(slotRecord9x).IsPrepared()) {
+        check.refusal = StartupRefusal::NotPrepared;
+        return check;
+    }
+    ReadPluginIdentity(nt.image, check.identity, rules.decode);
+    const PluginIdentity& id = check.identity;
+    if (id.productName.IsEmpty() || id.versionText.IsEmpty() || id.originalFileName.IsEmpty()) {
+        check.refusal = StartupRefusal::VersionInfoFailed;
+        return check;
+    }
+    if (!FollowsFileNameRule(id.originalFileName, rules)) {
+        check.refusal = StartupRefusal::OriginalFilenameFailed;
+        return check;
+    }
+    check.displayTitle = MakeDisplayTitle(id);
+    check.baseName = MakePluginBaseName(id.originalFileName, rules);
+    return check;
+}

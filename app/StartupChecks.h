@@ -1,0 +1,49 @@
+// The checks start-up makes on the carried payload before anything is shown,
+// and the two names it derives from the plug-in's identity. Portable, so the
+// preparation tool can tell a plug-in author exactly what the installer will
+// do with a prepared file, by running this same code.
+#pragma once
+
+#include "framework/CString.h"
+#include "payload/ByteView.h"
+#include "payload/VersionReader.h"
+
+enum class StartupRefusal {
+    None,
+    NotPrepared,
+    VersionInfoFailed,
+    OriginalFilenameFailed,
+    UnsupportedPlatform,
+};
+
+// The message box text of a refusal (empty for None).
+const char* RefusalText(StartupRefusal refusal);
+
+// The text services of the running system that the checks depend on.
+struct TextRules {
+    DecodeUtf16 decode;                                  // UTF-16 to 8-bit text
+    int (*compareNoCase)(const char* a, const char* b);  // 0 when equal, case ignored
+    void (*lowerCase)(CString& text);                    // in place
+};
+
+struct PayloadCheck {
+    StartupRefusal refusal = StartupRefusal::None;
+    PluginIdentity identity;
+    CString displayTitle;  // set when refusal is None
+    CString baseName;      // set when refusal is None
+};
+
+// Both slots prepared (NT first), identity read from the NT image, no field
+// empty, and the original file name of the form in_*.dll; stops at the first
+// failure. Each argument is the bytes of one slot record.
+PayloadCheck CheckPayload(ByteView slotRecordNT, ByteView slotRecord9x, const TextRules& rules);
+
+// The file-name rule: the name begins with "in_" and ends with ".dll",
+// compared by `compareNoCase`; a shorter text is compared whole.
+bool FollowsFileNameRule(const CString& originalFileName, const TextRules& rules);
+
+// Product name, one space, version text.
+CString MakeDisplayTitle(const PluginIdentity& identity);
+
+// The original file name without its first 3 and last 4 bytes, lower-cased.
+CString MakePluginBaseName(const CString& originalFileName, const TextRules& rules);

@@ -1,0 +1,25 @@
+# Cross-build for 32-bit Windows with mingw-w64.
+# The -posix compilers are required: GoogleTest needs std::mutex, which the
+# win32-threads flavour of libstdc++ lacks.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR i686)
+
+set(MINGW_TRIPLE i686-w64-mingw32)
+find_program(MINGW_CXX ${MINGW_TRIPLE}-g++-posix)
+find_program(MINGW_CC ${MINGW_TRIPLE}-gcc-posix)
+find_program(MINGW_RC ${MINGW_TRIPLE}-windres)
+if(NOT MINGW_CXX OR NOT MINGW_CC OR NOT MINGW_RC)
+  message(FATAL_ERROR "${MINGW_TRIPLE}-g++-posix, -gcc-posix or -windres not found (apt-get install g++-mingw-w64-i686)")
+endif()
+set(CMAKE_C_COMPILER ${MINGW_CC})
+set(CMAKE_CXX_COMPILER ${MINGW_CXX})
+set(CMAKE_RC_COMPILER ${MINGW_RC})
+
+set(CMAKE_FIND_ROOT_PATH /usr/${MINGW_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# Tests run under wine; the harness sets WINEPREFIX and friends per run.
+set(CMAKE_CROSSCOMPILING_EMULATOR wine)

@@ -1,0 +1,106 @@
+#include "Dialog.h"
+
+#include "WinApp.h"
+
+const MessageMapEntry CDialog::messageEntries[] = {
+    OnCommand<&CDialog::OnOK>(BN_CLICKED, IDOK),
+    OnCommand<&CDialog::OnCancel>(BN_CLICKED, IDCANCEL),
+    OnMessage<&CDialog::OnHelpInfo>(WM_HELP),
+    EndOfMessageMap(),
+};
+
+const MessageMap CDialog::messageMap = {&CWnd::messageMap, CDialog::messageEntries};
+
+INT_PTR CDialog::DoModal() {
+    CWinApp* app = AfxGetApp();
+    HINSTANCE instance = app ? app->m_hInstance : ::GetModuleHandleA(nullptr);
+    HWND owner = m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr;
+    return ::DialogBoxParamA(instance, MAKEINTRESOURCEA(m_nIDTemplate), owner, DialogProc,
+                             reinterpret_cast<LPARAM>(this));
+}
+
+BOOL CDialog::UpdateData(BOOL saveAndValidate) {
+    CDataExchange exchange(this, saveAndValidate);
+    DoDataExchange(&exchange);
+    return TRUE;
+}
+
+BOOL CDialog::OnInitDialog() {
+    UpdateData(FALSE);
+    return TRUE;
+}
+
+void CDialog::OnOK() {
+    if (!UpdateData(TRUE)) return;
+    EndDialog(IDOK);
+}
+
+void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+
+void CDialog::OnHelpInfo() { SendMessage(WM_COMMAND, MAKEWPARAM(ID_HELP, 0)); }
+
+void CDialog::CenterIfAtOrigin() const {
+    RECT window;
+    if (!::GetWindowRect(m_hWnd, &window) || window.left != 0 || window.top != 0) return;
+    RECT area;
+    if (!::SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0)) return;
+    const int width = window.right - window.left;
+    const int height = window.bottom - window.top;
+    const int x = area.left + (area.right - area.left - width) / 2;
+    const int y = area.top + (area.bottom - area.top - height) / 2;
+    ::SetWindowPos(m_hWnd, nullptr, x < area.left ? area.left : x, y < area.top ? area.top : y, 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CDialog::WindowGone() {
+    CWinApp* app = AfxGetApp();
+    if (app && app->m_pMainWnd == this) app->m_pMainWnd = nullptr;
+    m_hWnd = nullptr;
+}
+
+INT_PTR CALLBACK CDialog::DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_INITDIALOG) {
+        auto* self = reinterpret_cast<CDialog*>(lParam);
+        ::SetWindowLongPtrA(hWnd, DWLP_USER, lParam);
+        self->m_hWnd = hWnd;
+        const BOOL focusDefault = self->OnInitDialog();
+        self->CenterIfAtOrigin();
+        return focusDefault;
+    }
+    auto* self = reinterpret_cast<CDialog*>(::GetWindowLongPtrA(hWnd, DWLP_USER));
+    if (!self) return FALSE;  // messages before WM_INITDIALOG get the system's handling
+    const INT_PTR handled = self->HandleMessage(message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        ::SetWindowLongPtrA(hWnd, DWLP_USER, 0);
+        self->WindowGone();
+    }
+    return handled;
+}
+
+INT_PTR CDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    LRESULT result = 0;
+    bool handled = RouteMessage(message, wParam, lParam, result);
+    if (!handled && message == WM_COMMAND) {
+        CWinApp* app = AfxGetApp();  // commands nobody here handles go to the application
+        handled = app && app->RouteMessage(message, wParam, lParam, result);
+    }
+    if (!handled) return FALSE;
+    switch (message) {
+        // The messages whose result a dialog procedure returns directly.
+        case WM_QUERYDRAGICON:
+        case WM_CTLCOLORMSGBOX:
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORLISTBOX:
+        case WM_CTLCOLORBTN:
+        case WM_CTLCOLORDLG:
+        case WM_CTLCOLORSCROLLBAR:
+        case WM_CTLCOLORSTATIC:
+        case WM_COMPAREITEM:
+        case WM_VKEYTOITEM:
+        case WM_CHARTOITEM:
+            return static_cast<INT_PTR>(result);
+        default:
+            ::SetWindowLongPtrA(m_hWnd, DWLP_MSGRESULT, result);
+            return TRUE;
+    }
+}

@@ -1,0 +1,50 @@
+// CDialog: a modal dialog made from a dialog resource.
+//
+// DoModal creates the window from the template, routes its messages through
+// the message map of the most derived class and returns the code given to
+// EndDialog. IDOK and IDCANCEL go to the virtual OnOK and OnCancel unless a
+// derived map routes them elsewhere. WM_INITDIALOG calls OnInitDialog; a
+// dialog that is still at the template's position 0, 0 afterwards is centred
+// on the screen's work area.
+#pragma once
+
+#include "Wnd.h"
+
+class CDialog : public CWnd {
+public:
+    explicit CDialog(UINT templateId, CWnd* parent = nullptr) : m_nIDTemplate(templateId), m_pParentWnd(parent) {}
+
+    // Runs the dialog; -1 when the window could not be created.
+    virtual INT_PTR DoModal();
+    void EndDialog(int result) const { ::EndDialog(m_hWnd, result); }
+
+    // Runs DoDataExchange in the given direction.
+    BOOL UpdateData(BOOL saveAndValidate = TRUE);
+
+    static const MessageMap messageMap;
+    static const MessageMapEntry messageEntries[];
+
+protected:
+    const MessageMap* GetMessageMap() const override { return &messageMap; }
+
+    // Called once the window and its controls exist: binds the controls.
+    virtual BOOL OnInitDialog();
+    // Called for IDOK: saves the data and ends the dialog with IDOK.
+    virtual void OnOK();
+    // Called for IDCANCEL (Cancel, Escape, the close box): ends with IDCANCEL.
+    virtual void OnCancel();
+    // Called by UpdateData.
+    virtual void DoDataExchange(CDataExchange* pDX) { (void)pDX; }
+
+    // F1: passes the help command on to the application.
+    void OnHelpInfo();
+
+    UINT m_nIDTemplate;
+    CWnd* m_pParentWnd;
+
+private:
+    static INT_PTR CALLBACK DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+    INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void CenterIfAtOrigin() const;
+    void WindowGone();
+};

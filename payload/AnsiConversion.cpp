@@ -1,0 +1,55 @@
+#include "AnsiConversion.h"
+
+#include <cstdlib>
+
+namespace {
+
+UINT ChooseCodePage() {
+    OSVERSIONINFOA version{};
+    version.dwOSVersionInfoSize = sizeof version;
+    if (::GetVersionExA(&version) && version.dwPlatformId >= VER_PLATFORM_WIN32_NT && version.dwMajorVersion >= 5)
+        return CP_THREAD_ACP;
+    char digits[8] = {};
+    if (::GetLocaleInfoA(::GetThreadLocale(), LOCALE_IDEFAULTANSICODEPAGE, digits, sizeof digits) > 0) {
+        UINT codePage = 0;
+        for (const char* p = digits; *p >= '0' && *p <= '9'; ++p) codePage = codePage * 10 + static_cast<UINT>(*p - '0');
+        if (codePage != 0) return codePage;
+    }
+    return ::GetACP();
+}
+
+UINT chosenCodePage = 0;
+bool codePageChosen = false;
+
+}  // namespace
+
+UINT ConversionCodePage() {
+    if (!codePageChosen) {
+        chosenCodePage = ChooseCodePage();
+        codePageChosen = true;
+    }
+    return chosenCodePage;
+}
+
+void DecodeUtf16ToAnsi(ByteView utf16, CString& out) {
+    out.Empty();
+    const std::size_t units = utf16.Size() / 2;
+    if (units == 0 || units > 0x7FFFFFFF / 4) return;
+    // Copy the code units out through the bounded view; the image bytes are
+    // not assumed to be aligned for WCHAR.
+    auto* wide = static_cast<WCHAR*>(std::malloc(units * sizeof(WCHAR)));
+    if (!wide) return;
+    for (std::size_t i = 0; i < units; ++i) {
+        std::uint16_t unit = 0;
+        if (utf16.ReadU16(2 * i, unit)) wide[i] = unit;
+    }
+    const UINT codePage = ConversionCodePage();
+    const int count = static_cast<int>(units);
+    const int bytes = ::WideCharToMultiByte(codePage, 0, wide, count, nullptr, 0, nullptr, nullptr);
+    if (bytes > 0) {
+        char* buffer = out.GetBuffer(static_cast<std::size_t>(bytes));
+        const int written = ::WideCharToMultiByte(codePage, 0, wide, count, buffer, bytes, nullptr, nullptr);
+        out.ReleaseBuffer(written > 0 ? written : 0);
+    }
+    std::free(wide);
+}
