@@ -1,5 +1,9 @@
 #include "InstallerDlg.h"
 
+#include "FolderPicker.h"
+#include "install/Discovery.h"
+#include "install/PathRules.h"
+
 namespace {
 
 constexpr const char IntroFormat[] =
@@ -9,6 +13,15 @@ constexpr const char IntroFormat[] =
 }  // namespace
 
 const MessageMapEntry CInstallerDlg::messageEntries[] = {
+    OnMessage<&CInstallerDlg::OnPaint>(WM_PAINT),
+    OnMessage<&CInstallerDlg::OnQueryDragIcon>(WM_QUERYDRAGICON),
+    OnCommand<&CInstallerDlg::OnPlayerCheckClicked>(BN_CLICKED, IDC_CHECK_WINAMP2),
+    OnCommand<&CInstallerDlg::OnPlayerCheckClicked>(BN_CLICKED, IDC_CHECK_WINAMP3),
+    OnCommand<&CInstallerDlg::OnPlayerCheckClicked>(BN_CLICKED, IDC_CHECK_XMPLAY),
+    OnCommand<&CInstallerDlg::OnBrowseWinamp2>(BN_CLICKED, IDC_BROWSE_WINAMP2),
+    OnCommand<&CInstallerDlg::OnBrowseWinamp3>(BN_CLICKED, IDC_BROWSE_WINAMP3),
+    OnCommand<&CInstallerDlg::OnBrowseXMPlay>(BN_CLICKED, IDC_BROWSE_XMPLAY),
+    OnCommand<&CInstallerDlg::OnInstall>(BN_CLICKED, IDOK),
     EndOfMessageMap(),
 };
 
@@ -35,14 +48,86 @@ void CInstallerDlg::DoDataExchange(CDataExchange* pDX) {
     DDX_Control(pDX, IDC_BROWSE_XMPLAY, m_btnBrowseXMPlay);
 }
 
+CButton& CInstallerDlg::RowCheck(int row) {
+    CButton* checks[PlayerCount] = {&m_chkWinamp2, &m_chkWinamp3, &m_chkXMPlay};
+    return *checks[row];
+}
+
+CEdit& CInstallerDlg::RowEdit(int row) {
+    CEdit* edits[PlayerCount] = {&m_editWinamp2, &m_editWinamp3, &m_editXMPlay};
+    return *edits[row];
+}
+
+CButton& CInstallerDlg::RowBrowse(int row) {
+    CButton* buttons[PlayerCount] = {&m_btnBrowseWinamp2, &m_btnBrowseWinamp3, &m_btnBrowseXMPlay};
+    return *buttons[row];
+}
+
+bool CInstallerDlg::RowTicked(int row) { return RowCheck(row).GetCheck() == BST_CHECKED; }
+
 BOOL CInstallerDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     SetIcon(m_hIcon, TRUE);
     SetIcon(m_hIcon, FALSE);
 
+    DiscoveredDirectory found[PlayerCount];
+    DiscoverPlayerDirectories(found);
+    for (int row = 0; row < PlayerCount; ++row) RowEdit(row).SetWindowText(found[row].directoryText);
+    for (int row = 0; row < PlayerCount; ++row) RowCheck(row).SetCheck(found[row].present ? BST_CHECKED : BST_UNCHECKED);
+
     CString intro;
     intro.Format(IntroFormat, m_strTitle.GetString());
     m_stIntro.SetWindowText(intro);
     SetWindowText(m_strTitle);
+    UpdateControlStates();
     return TRUE;
 }
+
+void CInstallerDlg::UpdateControlStates() {
+    bool ticked[PlayerCount];
+    bool any = false;
+    for (int row = 0; row < PlayerCount; ++row) any |= ticked[row] = RowTicked(row);
+    for (int row = 0; row < PlayerCount; ++row) RowEdit(row).EnableWindow(ticked[row]);
+    for (int row = 0; row < PlayerCount; ++row) RowBrowse(row).EnableWindow(ticked[row]);
+    m_btnInstall.EnableWindow(any);
+}
+
+void CInstallerDlg::OnPlayerCheckClicked() { UpdateControlStates(); }
+
+void CInstallerDlg::BrowseRow(int row) {
+    CString path;
+    RowEdit(row).GetWindowText(path);
+    if (BrowseForDirectory(GetSafeHwnd(), PlayerTable[row].browseTitle, path))
+        RowEdit(row).SetWindowText(AsDirectoryPath(path));
+}
+
+void CInstallerDlg::OnBrowseWinamp2() { BrowseRow(PlayerWinamp2); }
+void CInstallerDlg::OnBrowseWinamp3() { BrowseRow(PlayerWinamp3); }
+void CInstallerDlg::OnBrowseXMPlay() { BrowseRow(PlayerXMPlay); }
+
+void CInstallerDlg::OnInstall() {
+    PlayerSelection rows[PlayerCount];
+    for (int row = 0; row < PlayerCount; ++row) rows[row].ticked = RowTicked(row);
+    for (int row = 0; row < PlayerCount; ++row) RowEdit(row).GetWindowText(rows[row].directory);
+    if (!InstallSelectedPlayers(rows)) return;
+    MessageBox("Installation successful!", "Success", MB_OK);
+    OnOK();
+}
+
+void CInstallerDlg::OnPaint() {
+    if (!IsIconic()) {
+        CDialog::OnPaint();
+        return;
+    }
+    CPaintDC dc(this);
+    SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
+    const int cx = ::GetSystemMetrics(SM_CXICON);
+    const int cy = ::GetSystemMetrics(SM_CYICON);
+    RECT client;
+    GetClientRect(&client);
+    const int x = (client.right - client.left - cx + 1) / 2;
+    const int y = (client.bottom - client.top - cy + 1) / 2;
+    dc.DrawIcon(x, y, m_hIcon);
+}
+
+HCURSOR CInstallerDlg::OnQueryDragIcon() { return static_cast<HCURSOR>(m_hIcon); }

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "framework/Framework.h"
+#include "install/Installation.h"
+#include "install/PlayerTable.h"
 #include "resource.h"
 
 #include <cstdint>
@@ -13,11 +15,18 @@ public:
     ~CInstallerDlg() override = default;
 
     // Handed over by start-up before DoModal.
-    bool m_bWin9x;                      // the 9x build and file names
-    CString m_strTitle;                 // the plug-in's display title
-    CString m_strBaseName;              // the plug-in's base name, lower case
-    const std::uint8_t* m_pPayload;     // the selected build, inside the program's constant data
-    std::uint32_t m_cbPayload;          // its length in bytes
+    bool m_bWin9x;                   // the 9x build and file names
+    CString m_strTitle;              // the plug-in's display title
+    CString m_strBaseName;           // the plug-in's base name, lower case
+    const std::uint8_t* m_pPayload;  // the selected build, inside the program's constant data
+    std::uint32_t m_cbPayload;       // its length in bytes
+
+    // Installs into every ticked row in table order; stops at the first
+    // failure, whose message box has then been shown.
+    bool InstallSelectedPlayers(const PlayerSelection (&rows)[PlayerCount]);
+    // Installs the payload into one player's folder; false after showing why not.
+    bool InstallForPlayer(CString directory, CString label, CString executable, CString pluginSubdir,
+                          CString filePrefix, CString fileSuffix);
 
     static const MessageMap messageMap;
     static const MessageMapEntry messageEntries[];
@@ -26,6 +35,18 @@ protected:
     const MessageMap* GetMessageMap() const override { return &messageMap; }
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
+
+    // Edit fields and Browse buttons follow their row's check box; Install
+    // is enabled while any row is ticked.
+    void UpdateControlStates();
+
+    void OnPaint();
+    HCURSOR OnQueryDragIcon();
+    void OnPlayerCheckClicked();
+    void OnBrowseWinamp2();
+    void OnBrowseWinamp3();
+    void OnBrowseXMPlay();
+    void OnInstall();
 
     HICON m_hIcon;
     CStatic m_stIntro;
@@ -39,4 +60,11 @@ protected:
     CButton m_btnBrowseWinamp2;
     CButton m_btnBrowseWinamp3;
     CButton m_btnBrowseXMPlay;
+
+private:
+    CButton& RowCheck(int row);
+    CEdit& RowEdit(int row);
+    CButton& RowBrowse(int row);
+    bool RowTicked(int row);
+    void BrowseRow(int row);
 };

@@ -1,0 +1,74 @@
+#include "PathRules.h"
+
+#include <windows.h>
+
+namespace {
+
+constexpr const char BlankSet[] = "\t \"";
+constexpr const char SeparatorSet[] = "/\\";
+
+bool IsSeparatorByte(char c) { return c == '\\' || c == '/'; }
+
+bool InSet(const char* set, char c) {
+    for (; *set; ++set)
+        if (*set == c) return true;
+    return false;
+}
+
+// True when the character at index is a single byte of the set.
+bool CharacterInSet(const CString& text, std::size_t index, const char* set) {
+    return AnsiCharacterLength(text, index) == 1 && InSet(set, text[index]);
+}
+
+CString TrimLeft(const CString& text, const char* set) {
+    std::size_t i = 0;
+    while (i < text.GetLength() && CharacterInSet(text, i, set)) i += AnsiCharacterLength(text, i);
+    return text.Mid(i, text.GetLength() - i);
+}
+
+CString TrimRight(const CString& text, const char* set) {
+    std::size_t runStart = 0;
+    bool inRun = false;
+    for (std::size_t i = 0; i < text.GetLength(); i += AnsiCharacterLength(text, i)) {
+        if (CharacterInSet(text, i, set)) {
+            if (!inRun) runStart = i;
+            inRun = true;
+        } else {
+            inRun = false;
+        }
+    }
+    return inRun ? text.Left(runStart) : text;
+}
+
+}  // namespace
+
+std::size_t AnsiCharacterLength(const CString& text, std::size_t index) {
+    const bool lead = ::IsDBCSLeadByte(static_cast<BYTE>(text[index]));
+    return lead && index + 1 < text.GetLength() ? 2 : 1;
+}
+
+CString TrimBlanksAndQuotes(CString text) { return TrimRight(TrimLeft(text, BlankSet), BlankSet); }
+
+CString TrimTrailingSeparators(CString text) { return TrimRight(text, SeparatorSet); }
+
+CString AsDirectoryPath(CString text) {
+    CString path = TrimBlanksAndQuotes(static_cast<CString&&>(text));
+    if (path.IsEmpty() || !IsSeparatorByte(path[path.GetLength() - 1])) path += '\\';
+    return path;
+}
+
+CString ContainingDirectory(CString text) {
+    const CString trimmed = TrimBlanksAndQuotes(static_cast<CString&&>(text));
+    std::size_t end = 0;
+    for (std::size_t i = 0; i < trimmed.GetLength(); ++i)
+        if (IsSeparatorByte(trimmed[i])) end = i + 1;
+    return trimmed.Left(end);
+}
+
+bool PathExists(CString path) {
+    WIN32_FIND_DATAA found;
+    HANDLE search = ::FindFirstFileA(path, &found);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    ::FindClose(search);
+    return true;
+}
