@@ -16,12 +16,14 @@ BOOL Refuse(StartupRefusal refusal) {
 
 }  // namespace
 
-const MessageMapEntry CInstallerApp::messageEntries[] = {
-    OnCommand<&CWinApp::OnHelp>(0, ID_HELP),
-    EndOfMessageMap(),
-};
-
-const MessageMap CInstallerApp::messageMap = {&CWinApp::messageMap, CInstallerApp::messageEntries};
+const MessageMap* CInstallerApp::GetThisMessageMap() {
+    static constexpr MessageMapEntry entries[] = {
+        OnCommand<&CWinApp::OnHelp>(0, ID_HELP),
+        EndOfMessageMap(),
+    };
+    static constexpr MessageMap map = {&CWinApp::GetThisMessageMap, entries};
+    return &map;
+}
 
 BOOL CInstallerApp::InitInstance() {
     CWinApp::InitInstance();
@@ -35,7 +37,7 @@ BOOL CInstallerApp::InitInstance() {
     if (platform == PlatformUnsupported) return Refuse(StartupRefusal::UnsupportedPlatform);
 
     CInstallerDlg dlg(nullptr);
-    m_pMainWnd = &dlg;
+    m_pMainWnd = &dlg;  // cppcheck-suppress danglingLifetime ; cleared again before dlg goes
     dlg.m_bWin9x = platform == PlatformWin9x;
     const SlotContents selected = ReadSlot(platform == PlatformWin9x ? slot9x : slotNT);
     dlg.m_pPayload = selected.image.Data();
@@ -43,6 +45,7 @@ BOOL CInstallerApp::InitInstance() {
     dlg.m_strTitle = check.displayTitle;
     dlg.m_strBaseName = check.baseName;
     dlg.DoModal();
+    m_pMainWnd = nullptr;  // also when the window could not be created at all
     return FALSE;
 }
 

@@ -8,11 +8,10 @@ public:
     CInstallerApp() = default;
     ~CInstallerApp() override = default;
 
-    static const MessageMap messageMap;
-    static const MessageMapEntry messageEntries[];
+    static const MessageMap* GetThisMessageMap();
 
 protected:
-    const MessageMap* GetMessageMap() const override { return &messageMap; }
+    const MessageMap* GetMessageMap() const override { return GetThisMessageMap(); }
 
     // Refuses with one message box, or runs the dialog; always FALSE, so the
     // program ends when it returns.

@@ -6,13 +6,9 @@
 
 namespace {
 
-[[noreturn]] void AbortOutOfMemory() { std::abort(); }
-
 std::size_t Clip(std::size_t wanted, std::size_t available) { return wanted < available ? wanted : available; }
 
 }  // namespace
-
-void (*CString::OnOutOfMemory)() = AbortOutOfMemory;
 
 CString::CString() noexcept = default;
 
@@ -68,10 +64,7 @@ void CString::Reserve(std::size_t capacity) {
     if (grown < capacity) grown = capacity;
     if (grown < 15) grown = 15;
     char* data = static_cast<char*>(std::realloc(m_data, grown + 1));
-    if (!data) {
-        OnOutOfMemory();
-        std::abort();
-    }
+    if (!data) std::abort();
     if (!m_data) data[0] = '\0';
     data[grown] = '\0';  // a stop for ReleaseBuffer whatever the caller wrote
     m_data = data;
@@ -113,7 +106,7 @@ CString CString::Mid(std::size_t first, std::size_t count) const {
     return CString(GetString() + first, Clip(count, m_length - first));
 }
 
-void CString::Format(const char* format, ...) {
+void CString::Format(const char* format, ...) {  // NOLINT(cert-dcl50-cpp): printf-style, as the message formats it serves
     CString out;
     va_list args;
     va_start(args, format);

@@ -6,8 +6,8 @@
 // purpose: it needs nothing from the C++ runtime beyond malloc and free, which
 // keeps the installer free of the exception machinery a std::string drags in.
 //
-// Allocation failure is not survivable for a program this size; the hook
-// `CString::OnOutOfMemory` ends the process.
+// Allocation failure is not survivable for a program this size: it ends the
+// process.
 #pragma once
 
 #include <cstddef>
@@ -59,8 +59,6 @@ public:
     friend bool operator==(const CString& a, const char* b) noexcept;
     friend bool operator!=(const CString& a, const CString& b) noexcept { return !(a == b); }
     friend bool operator!=(const CString& a, const char* b) noexcept { return !(a == b); }
-
-    static void (*OnOutOfMemory)();
 
 private:
     void Reserve(std::size_t capacity);

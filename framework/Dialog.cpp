@@ -2,14 +2,16 @@
 
 #include "WinApp.h"
 
-const MessageMapEntry CDialog::messageEntries[] = {
-    OnCommand<&CDialog::OnOK>(BN_CLICKED, IDOK),
-    OnCommand<&CDialog::OnCancel>(BN_CLICKED, IDCANCEL),
-    OnMessage<&CDialog::OnHelpInfo>(WM_HELP),
-    EndOfMessageMap(),
-};
-
-const MessageMap CDialog::messageMap = {&CWnd::messageMap, CDialog::messageEntries};
+const MessageMap* CDialog::GetThisMessageMap() {
+    static constexpr MessageMapEntry entries[] = {
+        OnCommand<&CDialog::OnOK>(BN_CLICKED, IDOK),
+        OnCommand<&CDialog::OnCancel>(BN_CLICKED, IDCANCEL),
+        OnMessage<&CDialog::OnHelpInfo>(WM_HELP),
+        EndOfMessageMap(),
+    };
+    static constexpr MessageMap map = {&CWnd::GetThisMessageMap, entries};
+    return &map;
+}
 
 INT_PTR CDialog::DoModal() {
     CWinApp* app = AfxGetApp();
@@ -60,13 +62,14 @@ void CDialog::WindowGone() {
 
 INT_PTR CALLBACK CDialog::DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_INITDIALOG) {
-        auto* self = reinterpret_cast<CDialog*>(lParam);
+        auto* self = reinterpret_cast<CDialog*>(lParam);  // NOLINT(performance-no-int-to-ptr): DoModal passes this
         ::SetWindowLongPtrA(hWnd, DWLP_USER, lParam);
         self->m_hWnd = hWnd;
         const BOOL focusDefault = self->OnInitDialog();
         self->CenterIfAtOrigin();
         return focusDefault;
     }
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): the window's user slot holds its dialog object
     auto* self = reinterpret_cast<CDialog*>(::GetWindowLongPtrA(hWnd, DWLP_USER));
     if (!self) return FALSE;  // messages before WM_INITDIALOG get the system's handling
     const INT_PTR handled = self->HandleMessage(message, wParam, lParam);

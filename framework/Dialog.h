@@ -21,11 +21,10 @@ public:
     // Runs DoDataExchange in the given direction.
     BOOL UpdateData(BOOL saveAndValidate = TRUE);
 
-    static const MessageMap messageMap;
-    static const MessageMapEntry messageEntries[];
+    static const MessageMap* GetThisMessageMap();
 
 protected:
-    const MessageMap* GetMessageMap() const override { return &messageMap; }
+    const MessageMap* GetMessageMap() const override { return GetThisMessageMap(); }
 
     // Called once the window and its controls exist: binds the controls.
     virtual BOOL OnInitDialog();

@@ -1,14 +1,14 @@
 #include "MessageMap.h"
 
-namespace {
-const MessageMapEntry rootEntries[] = {EndOfMessageMap()};
+const MessageMap* CCmdTarget::GetThisMessageMap() {
+    static constexpr MessageMapEntry entries[] = {EndOfMessageMap()};
+    static constexpr MessageMap map = {nullptr, entries};
+    return &map;
 }
-
-const MessageMap CCmdTarget::messageMap = {nullptr, rootEntries};
 
 bool CCmdTarget::RouteMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
     (void)lParam;  // handlers take no arguments; the ones that need more read the window
-    for (const MessageMap* map = GetMessageMap(); map; map = map->base) {
+    for (const MessageMap* map = GetMessageMap(); map; map = map->base ? map->base() : nullptr) {
         for (const MessageMapEntry* entry = map->entries; entry->message != 0; ++entry) {
             if (entry->message != message) continue;
             if (message == WM_COMMAND && (entry->code != HIWORD(wParam) || entry->id != LOWORD(wParam))) continue;

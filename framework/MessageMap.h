@@ -2,17 +2,20 @@
 // notifications to handler members.
 //
 // A class with a map declares
-//     static const MessageMapEntry messageEntries[];
-//     static const MessageMap messageMap;
-//     const MessageMap* GetMessageMap() const override { return &messageMap; }
+//     static const MessageMap* GetThisMessageMap();
+//     const MessageMap* GetMessageMap() const override { return GetThisMessageMap(); }
 // and defines the table in its source file, one line per route:
-//     const MessageMapEntry CMyDlg::messageEntries[] = {
-//         OnMessage<&CMyDlg::OnPaint>(WM_PAINT),
-//         OnCommand<&CMyDlg::OnGo>(BN_CLICKED, IDC_GO),
-//         EndOfMessageMap(),
-//     };
-//     const MessageMap CMyDlg::messageMap = {&CDialog::messageMap, CMyDlg::messageEntries};
-// Lookup walks a class's own entries in order, then its base's map.
+//     const MessageMap* CMyDlg::GetThisMessageMap() {
+//         static constexpr MessageMapEntry entries[] = {
+//             OnMessage<&CMyDlg::OnPaint>(WM_PAINT),
+//             OnCommand<&CMyDlg::OnGo>(BN_CLICKED, IDC_GO),
+//             EndOfMessageMap(),
+//         };
+//         static constexpr MessageMap map = {&CDialog::GetThisMessageMap, entries};
+//         return &map;
+//     }
+// The tables are constants: no code runs to build them. Lookup walks a
+// class's own entries in order, then its base's map.
 #pragma once
 
 #include <windows.h>
@@ -32,7 +35,7 @@ struct MessageMapEntry {
 };
 
 struct MessageMap {
-    const MessageMap* base;  // null for the root
+    const MessageMap* (*base)();  // null for the root
     const MessageMapEntry* entries;
 };
 
@@ -86,10 +89,10 @@ public:
     // or the handler asked for default processing.
     bool RouteMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
-    static const MessageMap messageMap;
+    static const MessageMap* GetThisMessageMap();
 
 protected:
-    virtual const MessageMap* GetMessageMap() const { return &messageMap; }
+    virtual const MessageMap* GetMessageMap() const { return GetThisMessageMap(); }
 
     // Called by a handler that wants the system's own processing of the
     // message being dispatched.

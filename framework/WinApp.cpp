@@ -5,9 +5,11 @@ CWinApp* currentApp = nullptr;
 }
 
 // Programs route ID_HELP to OnHelp in their own map when they want it.
-const MessageMapEntry CWinApp::messageEntries[] = {EndOfMessageMap()};
-
-const MessageMap CWinApp::messageMap = {&CCmdTarget::messageMap, CWinApp::messageEntries};
+const MessageMap* CWinApp::GetThisMessageMap() {
+    static constexpr MessageMapEntry entries[] = {EndOfMessageMap()};
+    static constexpr MessageMap map = {&CCmdTarget::GetThisMessageMap, entries};
+    return &map;
+}
 
 CWinApp* AfxGetApp() { return currentApp; }
 

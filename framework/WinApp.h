@@ -38,11 +38,10 @@ public:
     const char* m_pszAppName;
     CWnd* m_pMainWnd = nullptr;
 
-    static const MessageMap messageMap;
-    static const MessageMapEntry messageEntries[];
+    static const MessageMap* GetThisMessageMap();
 
 protected:
-    const MessageMap* GetMessageMap() const override { return &messageMap; }
+    const MessageMap* GetMessageMap() const override { return GetThisMessageMap(); }
 
 private:
     CString m_defaultAppName;

@@ -1,10 +1,10 @@
 #include "Wnd.h"
 
-namespace {
-const MessageMapEntry wndEntries[] = {EndOfMessageMap()};
+const MessageMap* CWnd::GetThisMessageMap() {
+    static constexpr MessageMapEntry entries[] = {EndOfMessageMap()};
+    static constexpr MessageMap map = {&CCmdTarget::GetThisMessageMap, entries};
+    return &map;
 }
-
-const MessageMap CWnd::messageMap = {&CCmdTarget::messageMap, wndEntries};
 
 HWND CWnd::Detach() {
     HWND hWnd = m_hWnd;
@@ -34,6 +34,7 @@ BOOL CWnd::IsIconic() const { return ::IsIconic(m_hWnd); }
 void CWnd::GetClientRect(LPRECT rect) const { ::GetClientRect(m_hWnd, rect); }
 
 HICON CWnd::SetIcon(HICON icon, BOOL bigIcon) const {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): WM_SETICON returns the old icon as its result
     return reinterpret_cast<HICON>(SendMessage(WM_SETICON, bigIcon ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(icon)));
 }
 

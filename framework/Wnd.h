@@ -28,10 +28,10 @@ public:
     HICON SetIcon(HICON icon, BOOL bigIcon) const;
     int MessageBox(const char* text, const char* caption = nullptr, UINT type = MB_OK) const;
 
-    static const MessageMap messageMap;
+    static const MessageMap* GetThisMessageMap();
 
 protected:
-    const MessageMap* GetMessageMap() const override { return &messageMap; }
+    const MessageMap* GetMessageMap() const override { return GetThisMessageMap(); }
 
     // Called for WM_PAINT when a class routes it here: the system paints.
     void OnPaint() { Default(); }

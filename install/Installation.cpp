@@ -45,8 +45,9 @@ bool CInstallerDlg::InstallSelectedPlayers(const PlayerSelection (&rows)[PlayerC
     return true;
 }
 
-bool CInstallerDlg::InstallForPlayer(CString directory, CString label, CString executable, CString pluginSubdir,
-                                     CString filePrefix, CString fileSuffix) {
+bool CInstallerDlg::InstallForPlayer(CString directory, const CString& label, const CString& executable,
+                                     const CString& pluginSubdir, const CString& filePrefix,
+                                     const CString& fileSuffix) {
     const CString nameNT = PluginFileName(filePrefix, m_strBaseName, fileSuffix, false);
     const CString name9x = PluginFileName(filePrefix, m_strBaseName, fileSuffix, true);
 

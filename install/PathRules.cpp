@@ -47,25 +47,25 @@ std::size_t AnsiCharacterLength(const CString& text, std::size_t index) {
     return lead && index + 1 < text.GetLength() ? 2 : 1;
 }
 
-CString TrimBlanksAndQuotes(CString text) { return TrimRight(TrimLeft(text, BlankSet), BlankSet); }
+CString TrimBlanksAndQuotes(const CString& text) { return TrimRight(TrimLeft(text, BlankSet), BlankSet); }
 
-CString TrimTrailingSeparators(CString text) { return TrimRight(text, SeparatorSet); }
+CString TrimTrailingSeparators(const CString& text) { return TrimRight(text, SeparatorSet); }
 
-CString AsDirectoryPath(CString text) {
-    CString path = TrimBlanksAndQuotes(static_cast<CString&&>(text));
+CString AsDirectoryPath(const CString& text) {
+    CString path = TrimBlanksAndQuotes(text);
     if (path.IsEmpty() || !IsSeparatorByte(path[path.GetLength() - 1])) path += '\\';
     return path;
 }
 
-CString ContainingDirectory(CString text) {
-    const CString trimmed = TrimBlanksAndQuotes(static_cast<CString&&>(text));
+CString ContainingDirectory(const CString& text) {
+    const CString trimmed = TrimBlanksAndQuotes(text);
     std::size_t end = 0;
     for (std::size_t i = 0; i < trimmed.GetLength(); ++i)
         if (IsSeparatorByte(trimmed[i])) end = i + 1;
     return trimmed.Left(end);
 }
 
-bool PathExists(CString path) {
+bool PathExists(const CString& path) {
     WIN32_FIND_DATAA found;
     HANDLE search = ::FindFirstFileA(path, &found);
     if (search == INVALID_HANDLE_VALUE) return false;

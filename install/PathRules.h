@@ -4,26 +4,27 @@
 // The trims step by characters of the code page, so the trail byte of a
 // double-byte character is never taken for a blank or a separator; the
 // separator tests of AsDirectoryPath and ContainingDirectory look at bytes.
+// None of them changes the text it is given.
 #pragma once
 
 #include "framework/CString.h"
 
 // Without leading and trailing tabs, spaces and double quotes.
-CString TrimBlanksAndQuotes(CString text);
+CString TrimBlanksAndQuotes(const CString& text);
 
 // Without trailing slashes and backslashes.
-CString TrimTrailingSeparators(CString text);
+CString TrimTrailingSeparators(const CString& text);
 
 // Trimmed of blanks and quotes, then ending in a separator (a backslash is
 // appended unless the last byte is one already).
-CString AsDirectoryPath(CString text);
+CString AsDirectoryPath(const CString& text);
 
 // The part of the trimmed text up to and including its last separator byte;
 // empty when there is none.
-CString ContainingDirectory(CString text);
+CString ContainingDirectory(const CString& text);
 
 // True when a find-first-file query on the text finds any entry.
-bool PathExists(CString path);
+bool PathExists(const CString& path);
 
 // Character stepping of the trims, exposed for tests: the length in bytes of
 // the character at `index` (2 for a lead byte followed by a byte other than

@@ -23,7 +23,7 @@ struct PlayerTarget {
 
 enum PlayerRow { PlayerWinamp2 = 0, PlayerWinamp3 = 1, PlayerXMPlay = 2, PlayerCount = 3 };
 
-extern const PlayerTarget PlayerTable[PlayerCount];
+extern const PlayerTarget PlayerTable[PlayerCount];  // NOLINT(bugprone-dynamic-static-initializers): constant data
 
 // prefix + base + suffix, and prefix + base + "9x" + suffix.
 CString PluginFileName(const char* prefix, const CString& base, const char* suffix, bool win9x);

@@ -3,5 +3,6 @@
 
 #include "PayloadSlot.h"
 
-extern const PayloadSlot PayloadSlotNT;
-extern const PayloadSlot PayloadSlot9x;
+// Constant-initialised in PayloadSlots.cpp; nothing runs to set them up.
+extern const PayloadSlot PayloadSlotNT;  // NOLINT(bugprone-dynamic-static-initializers): constant data
+extern const PayloadSlot PayloadSlot9x;  // NOLINT(bugprone-dynamic-static-initializers): constant data

@@ -12,20 +12,22 @@ constexpr const char IntroFormat[] =
 
 }  // namespace
 
-const MessageMapEntry CInstallerDlg::messageEntries[] = {
-    OnMessage<&CInstallerDlg::OnPaint>(WM_PAINT),
-    OnMessage<&CInstallerDlg::OnQueryDragIcon>(WM_QUERYDRAGICON),
-    OnCommand<&CInstallerDlg::OnPlayerCheckClicked>(BN_CLICKED, IDC_CHECK_WINAMP2),
-    OnCommand<&CInstallerDlg::OnPlayerCheckClicked>(BN_CLICKED, IDC_CHECK_WINAMP3),
-    OnCommand<&CInstallerDlg::OnPlayerCheckClicked>(BN_CLICKED, IDC_CHECK_XMPLAY),
-    OnCommand<&CInstallerDlg::OnBrowseWinamp2>(BN_CLICKED, IDC_BROWSE_WINAMP2),
-    OnCommand<&CInstallerDlg::OnBrowseWinamp3>(BN_CLICKED, IDC_BROWSE_WINAMP3),
-    OnCommand<&CInstallerDlg::OnBrowseXMPlay>(BN_CLICKED, IDC_BROWSE_XMPLAY),
-    OnCommand<&CInstallerDlg::OnInstall>(BN_CLICKED, IDOK),
-    EndOfMessageMap(),
-};
-
-const MessageMap CInstallerDlg::messageMap = {&CDialog::messageMap, CInstallerDlg::messageEntries};
+const MessageMap* CInstallerDlg::GetThisMessageMap() {
+    static constexpr MessageMapEntry entries[] = {
+        OnMessage<&CInstallerDlg::OnPaint>(WM_PAINT),
+        OnMessage<&CInstallerDlg::OnQueryDragIcon>(WM_QUERYDRAGICON),
+        OnCommand<&CInstallerDlg::OnPlayerCheckClicked>(BN_CLICKED, IDC_CHECK_WINAMP2),
+        OnCommand<&CInstallerDlg::OnPlayerCheckClicked>(BN_CLICKED, IDC_CHECK_WINAMP3),
+        OnCommand<&CInstallerDlg::OnPlayerCheckClicked>(BN_CLICKED, IDC_CHECK_XMPLAY),
+        OnCommand<&CInstallerDlg::OnBrowseWinamp2>(BN_CLICKED, IDC_BROWSE_WINAMP2),
+        OnCommand<&CInstallerDlg::OnBrowseWinamp3>(BN_CLICKED, IDC_BROWSE_WINAMP3),
+        OnCommand<&CInstallerDlg::OnBrowseXMPlay>(BN_CLICKED, IDC_BROWSE_XMPLAY),
+        OnCommand<&CInstallerDlg::OnInstall>(BN_CLICKED, IDOK),
+        EndOfMessageMap(),
+    };
+    static constexpr MessageMap map = {&CDialog::GetThisMessageMap, entries};
+    return &map;
+}
 
 CInstallerDlg::CInstallerDlg(CWnd* parent)
     : CDialog(IDD_INSTALLER_DIALOG, parent),
@@ -48,19 +50,23 @@ void CInstallerDlg::DoDataExchange(CDataExchange* pDX) {
     DDX_Control(pDX, IDC_BROWSE_XMPLAY, m_btnBrowseXMPlay);
 }
 
+// The controls of each row, in PlayerTable order.
 CButton& CInstallerDlg::RowCheck(int row) {
-    CButton* checks[PlayerCount] = {&m_chkWinamp2, &m_chkWinamp3, &m_chkXMPlay};
-    return *checks[row];
+    static constexpr CButton CInstallerDlg::*checks[PlayerCount] = {
+        &CInstallerDlg::m_chkWinamp2, &CInstallerDlg::m_chkWinamp3, &CInstallerDlg::m_chkXMPlay};
+    return this->*checks[row];
 }
 
 CEdit& CInstallerDlg::RowEdit(int row) {
-    CEdit* edits[PlayerCount] = {&m_editWinamp2, &m_editWinamp3, &m_editXMPlay};
-    return *edits[row];
+    static constexpr CEdit CInstallerDlg::*edits[PlayerCount] = {
+        &CInstallerDlg::m_editWinamp2, &CInstallerDlg::m_editWinamp3, &CInstallerDlg::m_editXMPlay};
+    return this->*edits[row];
 }
 
 CButton& CInstallerDlg::RowBrowse(int row) {
-    CButton* buttons[PlayerCount] = {&m_btnBrowseWinamp2, &m_btnBrowseWinamp3, &m_btnBrowseXMPlay};
-    return *buttons[row];
+    static constexpr CButton CInstallerDlg::*buttons[PlayerCount] = {
+        &CInstallerDlg::m_btnBrowseWinamp2, &CInstallerDlg::m_btnBrowseWinamp3, &CInstallerDlg::m_btnBrowseXMPlay};
+    return this->*buttons[row];
 }
 
 bool CInstallerDlg::RowTicked(int row) { return RowCheck(row).GetCheck() == BST_CHECKED; }

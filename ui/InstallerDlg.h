@@ -25,14 +25,15 @@ public:
     // failure, whose message box has then been shown.
     bool InstallSelectedPlayers(const PlayerSelection (&rows)[PlayerCount]);
     // Installs the payload into one player's folder; false after showing why not.
-    bool InstallForPlayer(CString directory, CString label, CString executable, CString pluginSubdir,
-                          CString filePrefix, CString fileSuffix);
+    // The directory text is the call's own copy: trimming and the retry change
+    // it, never the caller's text.
+    bool InstallForPlayer(CString directory, const CString& label, const CString& executable,
+                          const CString& pluginSubdir, const CString& filePrefix, const CString& fileSuffix);
 
-    static const MessageMap messageMap;
-    static const MessageMapEntry messageEntries[];
+    static const MessageMap* GetThisMessageMap();
 
 protected:
-    const MessageMap* GetMessageMap() const override { return &messageMap; }
+    const MessageMap* GetMessageMap() const override { return GetThisMessageMap(); }
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
 

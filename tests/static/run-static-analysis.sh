@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# clang-tidy and cppcheck over the project's own code; any finding fails.
+# Usage: tests/static/run-static-analysis.sh WIN32_TREE HOST_TREE
+# Suppressions live inline (NOLINT / cppcheck-suppress) with a one-line reason.
+set -euo pipefail
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
+WIN32_TREE=${1:?win32 tree}
+HOST_TREE=${2:?host tree}
+
+CHECKS='-*,bugprone-*,cert-*,performance-*,-bugprone-easily-swappable-parameters,-cert-err58-cpp'
+
+# The Windows tree is compiled by mingw g++; clang-tidy parses it as clang
+# for the same target, with g++'s own include directories.
+mingw_includes=()
+while read -r dir; do mingw_includes+=("--extra-arg=-isystem$dir"); done < <(
+  echo | i686-w64-mingw32-g++-posix -E -x c++ - -v 2>&1 |
+    sed -n '/#include <...> search starts here/,/End of search list/p' | sed -n 's/^ //p')
+
+# Writes a compile database of our own C++ sources into $2 (resource
+# scripts and g++-only flags left out) and prints those sources.
+own_database() {
+  /usr/bin/python3 - "$1" "$ROOT" "$2" <<'PY'
+import json, os, sys
+tree, root, out = sys.argv[1:4]
+gcc_only = {"-fno-toplevel-reorder"}
+kept, seen = [], set()
+for entry in json.load(open(os.path.join(tree, "compile_commands.json"))):
+    f = entry["file"]
+    own = any(f.startswith(f"{root}/{d}/") for d in ("app", "framework", "install", "payload", "tools", "ui"))
+    if not own or not f.endswith(".cpp") or f in seen:
+        continue
+    seen.add(f)
+    entry["command"] = " ".join(a for a in entry["command"].split() if a not in gcc_only)
+    kept.append(entry)
+    print(f)
+os.makedirs(out, exist_ok=True)
+json.dump(kept, open(os.path.join(out, "compile_commands.json"), "w"))
+PY
+}
+
+status=0
+log=$(mktemp)
+echo "clang-tidy (Windows tree)"
+work=$(mktemp -d)
+mapfile -t win_sources < <(own_database "$WIN32_TREE" "$work/win32")
+clang-tidy -p "$work/win32" --quiet --checks="$CHECKS" --warnings-as-errors='*' --header-filter="^$ROOT/(app|framework|install|payload|tools|ui)/" \
+  --extra-arg=--target=i686-w64-mingw32 "${mingw_includes[@]}" "${win_sources[@]}" >"$log" 2>&1 || status=1
+grep -E 'warning:|error:' "$log" || true
+
+echo "clang-tidy (host tree)"
+mapfile -t host_sources < <(own_database "$HOST_TREE" "$work/host")
+clang-tidy -p "$work/host" --quiet --checks="$CHECKS" --warnings-as-errors='*' --header-filter="^$ROOT/(app|framework|install|payload|tools|ui)/" \
+  "${host_sources[@]}" >"$log" 2>&1 || status=1
+grep -E 'warning:|error:' "$log" || true
+
+echo "cppcheck"
+cppcheck --quiet --error-exitcode=1 --enable=warning,performance,portability --inline-suppr \
+  --std=c++17 --language=c++ -I "$ROOT" -D_WIN32 -DWIN32 \
+  --suppress=missingIncludeSystem \
+  "$ROOT/app" "$ROOT/framework" "$ROOT/install" "$ROOT/payload" "$ROOT/tools" "$ROOT/ui" || status=1
+
+rm -rf "$log" "$work"
+echo "checked ${#win_sources[@]} Windows and ${#host_sources[@]} host sources"
+[ $status -eq 0 ] && echo "static analysis: no findings"
+exit $status
