@@ -1,0 +1,266 @@
+// The installer's start-up, end to end: the real installer.exe, its slots
+// filled (or not) in a copy, run under wine as its own process, and watched
+// and answered only through its windows.
+#include "Driver.h"
+#include "InstallerVariant.h"
+#include "payload/PayloadSlot.h"
+#include "ui/resource.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cctype>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using driver::BoxIcon;
+using driver::Process;
+using driver::Window;
+using driver::WindowKind;
+
+// The Windows build tree as wine sees it (drive Z: is the Unix root).
+const std::string BuildDir = E2E_BUILD_DIR;
+
+const char NotPrepared[] = "Installer not prepared";
+const char VersionInfoFailed[] = "Version info failed";
+const char OriginalFilenameFailed[] = "Original filename failed";
+const char UnsupportedOs[] =
+    "Unable to install - incorrect OS version detected.\n\n"
+    "This plugin requires Windows 98, Windows NT 4, or higher.";
+const char DemoTitle[] = "Demo Plugin v1.23";
+
+// What goes into one slot: an image from the build tree (null: the slot stays
+// as built, unprepared), and the length to store (negative: the image's size).
+struct SlotSpec {
+    const char* image;
+    long long length;
+};
+const SlotSpec Unprepared = {nullptr, -1};
+SlotSpec Demo(const char* image) { return {image, -1}; }
+const char NtDemo[] = "fixtures/nt/in_demo.dll";
+const char Win9xDemo[] = "fixtures/9x/in_demo.dll";
+
+struct StartupCase {
+    const char* name;     // names the installer copy, and so wine's per-program settings
+    SlotSpec nt;
+    SlotSpec x9;
+    const char* version;  // wine's Windows version for the run; "" for the prefix's default
+    const char* expected; // the refusal's text, or the dialog's caption
+};
+
+std::ostream& operator<<(std::ostream& out, const StartupCase& c) { return out << c.name; }
+std::string CaseName(const ::testing::TestParamInfo<StartupCase>& info) {
+    std::string name = info.param.name;
+    for (char& c : name)
+        if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+}
+
+std::string Describe(const std::vector<Window>& windows) {
+    std::string text;
+    for (const Window& w : windows)
+        text += std::string(" [") + driver::WindowKindName(w.Kind()) + " \"" + driver::Escaped(w.Caption()) + "\"]";
+    return text.empty() ? " (none)" : text;
+}
+
+std::string TempFolder() {
+    char temp[MAX_PATH] = {};
+    ::GetTempPathA(MAX_PATH, temp);
+    std::string folder = std::string(temp) + "installer-e2e";
+    ::CreateDirectoryA(folder.c_str(), nullptr);
+    return folder;
+}
+
+class InstallerRun : public ::testing::Test {
+protected:
+    // Builds this case's installer copy; fails the test when it cannot.
+    std::string MakeInstaller(const StartupCase& c) {
+        exeName_ = std::string("startup-") + c.name + ".exe";
+        path_ = TempFolder() + "\\" + exeName_;
+        std::string error;
+        SlotFill nt, x9;
+        if (!Fill(c.nt, nt) || !Fill(c.x9, x9)) return std::string();
+        if (!MakeInstallerVariant(BuildDir + "/installer.exe", path_, nt, x9, error)) {
+            ADD_FAILURE() << error;
+            return std::string();
+        }
+        return path_;
+    }
+
+    bool Fill(const SlotSpec& spec, SlotFill& fill) {
+        if (!spec.image) {
+            fill = SlotFill::Unprepared();
+            return true;
+        }
+        std::vector<std::uint8_t>& bytes = images_[spec.image];
+        if (bytes.empty() && !ReadWholeFile(BuildDir + "/" + spec.image, bytes)) {
+            ADD_FAILURE() << "missing fixture " << BuildDir << "/" << spec.image;
+            return false;
+        }
+        fill = SlotFill::Image(bytes);
+        if (spec.length >= 0) fill = fill.WithLength(static_cast<std::uint32_t>(spec.length));
+        return true;
+    }
+
+    // Starts the case's installer with its Windows version and waits for its
+    // first window, which must be the only one.
+    Window StartAndTakeOnlyWindow(const StartupCase& c) {
+        const std::string installer = MakeInstaller(c);
+        if (installer.empty()) return Window();
+        version_.reset(new driver::ScopedWineWindowsVersion(exeName_, c.version));
+        EXPECT_TRUE(version_->Ok()) << "cannot set wine's Windows version " << c.version;
+        std::string error;
+        if (!process_.Start(installer, error)) {
+            ADD_FAILURE() << error;
+            return Window();
+        }
+        const std::vector<Window> windows = process_.WaitForWindows();
+        EXPECT_EQ(1u, windows.size()) << "visible windows:" << Describe(windows);
+        return windows.empty() ? Window() : windows.front();
+    }
+
+    // After its window is gone the program must end on its own, cleanly,
+    // without showing anything else.
+    void ExpectEndsQuietly(const Window& closed) {
+        EXPECT_TRUE(closed.WaitUntilGone()) << "the window stayed open";
+        DWORD exitCode = 0;
+        ASSERT_TRUE(process_.WaitForExit(exitCode)) << "the installer did not end";
+        EXPECT_FALSE(driver::IsExceptionCode(exitCode)) << "crashed with 0x" << std::hex << exitCode;
+        EXPECT_EQ(0u, exitCode);
+        for (const std::string& w : process_.WindowsSeenWhileWaiting()) ADD_FAILURE() << "then showed " << w;
+    }
+
+    void TearDown() override {
+        process_.Terminate();
+        version_.reset();
+        // A failing case keeps its installer for a look by hand.
+        if (!path_.empty() && !HasFailure()) ::DeleteFileA(path_.c_str());
+    }
+
+    Process process_;
+
+private:
+    std::string exeName_, path_;
+    std::unique_ptr<driver::ScopedWineWindowsVersion> version_;
+    std::map<std::string, std::vector<std::uint8_t>> images_;
+};
+
+// ---- Refusals: one message box, no owner, caption "Error", error icon ------
+
+class Refusal : public InstallerRun, public ::testing::WithParamInterface<StartupCase> {};
+
+TEST_P(Refusal, ShowsOneErrorBoxAndEndsAfterOk) {
+    const StartupCase& c = GetParam();
+    const Window box = StartAndTakeOnlyWindow(c);
+    ASSERT_TRUE(box);
+    EXPECT_EQ(WindowKind::MessageBox, box.Kind());
+    EXPECT_EQ("Error", box.Caption()) << "the system's default caption";
+    EXPECT_EQ(c.expected, box.MessageText());
+    EXPECT_EQ(BoxIcon::Error, box.MessageIcon());
+    EXPECT_EQ(nullptr, box.Owner());
+    EXPECT_EQ(1u, process_.VisibleWindows().size()) << Describe(process_.VisibleWindows());
+    ASSERT_TRUE(box.ClickButton(IDOK));
+    ExpectEndsQuietly(box);
+}
+
+const StartupCase RefusalCases[] = {
+    // Both slots must be prepared whatever the system, the unused one too.
+    {"both-unprepared", Unprepared, Unprepared, "", NotPrepared},
+    {"nt-only", Demo(NtDemo), Unprepared, "winxp", NotPrepared},
+    {"9x-only", Unprepared, Demo(Win9xDemo), "win98", NotPrepared},
+    {"nt-only-on-10", Demo(NtDemo), Unprepared, "win10", NotPrepared},
+    // A length the area cannot hold breaks the slot; it is not capped.
+    {"nt-oversized", {NtDemo, PayloadCapacity + 1LL}, Demo(Win9xDemo), "", NotPrepared},
+    {"9x-oversized", Demo(NtDemo), {Win9xDemo, 0xFFFFFFFFLL}, "win98", NotPrepared},
+    // The slots are checked before the system: no OS message for an empty installer.
+    {"unprepared-on-95", Unprepared, Unprepared, "win95", NotPrepared},
+    // The identity comes from the NT image, also on 9x.
+    {"no-original-name", Demo("fixtures/e2e/no-original-name.dll"), Demo(Win9xDemo), "", VersionInfoFailed},
+    {"no-original-name-on-98", Demo("fixtures/e2e/no-original-name.dll"), Demo(Win9xDemo), "win98",
+     VersionInfoFailed},
+    {"original-key-case", Demo("fixtures/e2e/original-key-case.dll"), Demo(Win9xDemo), "", VersionInfoFailed},
+    // An empty NT image has no version resource at all.
+    {"nt-length-zero", {NtDemo, 0}, Demo(Win9xDemo), "", VersionInfoFailed},
+    // A missing field is reported before the file name is looked at.
+    {"no-product-bad-name", Demo("fixtures/e2e/no-product-bad-name.dll"), Demo(Win9xDemo), "", VersionInfoFailed},
+    {"bad-prefix", Demo("fixtures/e2e/bad-prefix.dll"), Demo(Win9xDemo), "", OriginalFilenameFailed},
+    {"bad-suffix", Demo("fixtures/e2e/bad-suffix.dll"), Demo(Win9xDemo), "winme", OriginalFilenameFailed},
+    // The plug-in is checked before the system.
+    {"bad-prefix-on-95", Demo("fixtures/e2e/bad-prefix.dll"), Demo(Win9xDemo), "win95", OriginalFilenameFailed},
+    {"windows-95", Demo(NtDemo), Demo(Win9xDemo), "win95", UnsupportedOs},
+};
+INSTANTIATE_TEST_SUITE_P(Startup, Refusal, ::testing::ValuesIn(RefusalCases), CaseName);
+
+// ---- Accepted: the dialog, captioned with the display title ----------------
+
+class Accepted : public InstallerRun, public ::testing::WithParamInterface<StartupCase> {};
+
+TEST_P(Accepted, ShowsTheDialogAndCancelEndsTheProgram) {
+    const StartupCase& c = GetParam();
+    const Window dialog = StartAndTakeOnlyWindow(c);
+    ASSERT_TRUE(dialog);
+    ASSERT_EQ(WindowKind::Dialog, dialog.Kind()) << "caption \"" << dialog.Caption() << "\", text \""
+                                                 << driver::Escaped(dialog.MessageText()) << "\"";
+    EXPECT_EQ(c.expected, dialog.Caption());
+    EXPECT_EQ(nullptr, dialog.Owner());
+    ASSERT_TRUE(dialog.ClickButton(IDCANCEL));
+    ExpectEndsQuietly(dialog);
+}
+
+const StartupCase AcceptedCases[] = {
+    {"default", Demo(NtDemo), Demo(Win9xDemo), "", DemoTitle},
+    {"win98", Demo(NtDemo), Demo(Win9xDemo), "win98", DemoTitle},
+    {"winme", Demo(NtDemo), Demo(Win9xDemo), "winme", DemoTitle},
+    {"nt40", Demo(NtDemo), Demo(Win9xDemo), "nt40", DemoTitle},
+    {"winxp", Demo(NtDemo), Demo(Win9xDemo), "winxp", DemoTitle},
+    {"win10", Demo(NtDemo), Demo(Win9xDemo), "win10", DemoTitle},
+    // The file-name rule ignores case.
+    {"capital-name", Demo("fixtures/e2e/capital-name.dll"), Demo(Win9xDemo), "", DemoTitle},
+    // Nothing of the 9x image is read at start-up, not even on 9x.
+    {"9x-image-unread-on-98", Demo(NtDemo), Demo("fixtures/e2e/bad-prefix.dll"), "win98", DemoTitle},
+    {"9x-length-zero-on-98", Demo(NtDemo), {Win9xDemo, 0}, "win98", DemoTitle},
+};
+INSTANTIATE_TEST_SUITE_P(Startup, Accepted, ::testing::ValuesIn(AcceptedCases), CaseName);
+
+// ---- The other ways out of the dialog end the program as quietly -----------
+
+enum class CloseBy { CloseBox, EscapeKey };
+struct CloseCase {
+    const char* name;
+    CloseBy how;
+};
+std::ostream& operator<<(std::ostream& out, const CloseCase& c) { return out << c.name; }
+
+class DialogCloseBy : public InstallerRun, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(DialogCloseBy, EndsTheProgramQuietly) {
+    const CloseCase& how = GetParam();
+    const StartupCase c = {how.name, Demo(NtDemo), Demo(Win9xDemo), "", DemoTitle};
+    const Window dialog = StartAndTakeOnlyWindow(c);
+    ASSERT_TRUE(dialog);
+    ASSERT_EQ(WindowKind::Dialog, dialog.Kind());
+    switch (how.how) {
+        case CloseBy::CloseBox: dialog.PressCloseBox(); break;
+        case CloseBy::EscapeKey: ASSERT_TRUE(dialog.PressKey(VK_ESCAPE)) << "the focus never reached the dialog"; break;
+    }
+    ExpectEndsQuietly(dialog);
+}
+
+const CloseCase CloseCases[] = {
+    {"close-box", CloseBy::CloseBox},
+    {"close-escape", CloseBy::EscapeKey},
+};
+INSTANTIATE_TEST_SUITE_P(Startup, DialogCloseBy, ::testing::ValuesIn(CloseCases),
+                         [](const ::testing::TestParamInfo<CloseCase>& info) {
+                             std::string name = info.param.name;
+                             for (char& ch : name)
+                                 if (ch == '-') ch = '_';
+                             return name;
+                         });
+
+}  // namespace

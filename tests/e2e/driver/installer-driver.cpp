@@ -1,0 +1,104 @@
+// installer-driver: runs the installer without a person, from a script.
+//
+//   installer-driver.exe observe [--version V] PROGRAM.exe
+//
+// Starts PROGRAM (a Windows path), waits for its first window and prints, one
+// "key: value" line each:
+//   window: message-box | dialog | other
+//   caption: the window's caption
+//   text: the message box's text, or the dialog's intro text
+//   icon: error | warning | information | question | none | unknown  (message boxes)
+// then closes the window (OK for a message box, Cancel for the dialog), waits
+// for the program to end and prints "exit: N" (its exit code, decimal).
+// Line breaks in texts print as \n. With --version, wine's per-program
+// Windows version (win95, win98, winme, nt40, winxp, win10, ...) is set for
+// PROGRAM's file name for this run.
+//
+// Exit code: 0 done, 1 the program did not behave (no window, did not end),
+// 2 usage.
+#include "Driver.h"
+
+#include "ui/resource.h"
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+int Usage() {
+    std::fprintf(stderr, "usage: installer-driver.exe observe [--version V] PROGRAM.exe\n");
+    return 2;
+}
+
+int Fail(const std::string& why) {
+    std::fprintf(stderr, "installer-driver: %s\n", why.c_str());
+    return 1;
+}
+
+void Print(const char* key, const std::string& value) {
+    std::printf("%s: %s\n", key, driver::Escaped(value).c_str());
+    std::fflush(stdout);
+}
+
+std::string FileNameOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of("\\/:");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+int Observe(const std::string& program, const std::string& version) {
+    std::unique_ptr<driver::ScopedWineWindowsVersion> versionSetting;
+    if (!version.empty()) {
+        versionSetting.reset(new driver::ScopedWineWindowsVersion(FileNameOf(program), version));
+        if (!versionSetting->Ok()) return Fail("cannot set the Windows version for " + FileNameOf(program));
+    }
+    driver::Process process;
+    std::string error;
+    if (!process.Start(program, error)) return Fail(error);
+
+    const std::vector<driver::Window> windows = process.WaitForWindows();
+    if (windows.empty()) return Fail(process.IsRunning() ? "no window appeared" : "the program ended without a window");
+    const driver::Window window = windows.front();
+    const driver::WindowKind kind = window.Kind();
+    Print("window", driver::WindowKindName(kind));
+    Print("caption", window.Caption());
+    switch (kind) {
+        case driver::WindowKind::MessageBox:
+            Print("text", window.MessageText());
+            Print("icon", driver::BoxIconName(window.MessageIcon()));
+            if (!window.ClickButton(IDOK)) return Fail("the message box has no OK button");
+            break;
+        case driver::WindowKind::Dialog:
+            Print("text", window.ControlText(IDC_INTRO));
+            if (!window.ClickButton(IDCANCEL)) return Fail("the dialog has no enabled Cancel button");
+            break;
+        case driver::WindowKind::Other:
+            window.PressCloseBox();
+            break;
+    }
+    DWORD exitCode = 0;
+    if (!process.WaitForExit(exitCode)) return Fail("the program did not end after its window was closed");
+    std::printf("exit: %lu\n", static_cast<unsigned long>(exitCode));
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Plain \n line ends for the scripts that read us.
+    _setmode(_fileno(stdout), _O_BINARY);
+    if (argc < 3 || std::strcmp(argv[1], "observe") != 0) return Usage();
+    std::string version;
+    int next = 2;
+    if (std::strcmp(argv[next], "--version") == 0) {
+        if (argc != 5) return Usage();
+        version = argv[next + 1];
+        next += 2;
+    }
+    if (next != argc - 1) return Usage();
+    return Observe(argv[next], version);
+}
