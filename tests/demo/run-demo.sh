@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Runs a prepared installer in a demo wine prefix with three sample players
+# that the registry points to.
+#
+#   tests/demo/run-demo.sh INSTALLER.exe
+#
+# With a display (DISPLAY set) the dialog opens for you. Without one it runs
+# under Xvfb: the test driver installs into all three players through the
+# dialog's window, the files written are listed, and screenshots of the dialog
+# and of the success message are saved next to the installer.
+set -euo pipefail
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
+BUILD=${INSTALLER_BUILD_DIR:-$ROOT/build}
+installer=$(realpath "${1:?usage: run-demo.sh INSTALLER.exe}")
+out=$(dirname "$installer")
+prefix=$BUILD/wine/demo-prefix
+
+"$ROOT/dev" prefix "$prefix"
+export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all
+
+players=$prefix/drive_c/Players
+mkdir -p "$players/Winamp/Plugins" "$players/Winamp3/Wacs" "$players/XMPlay"
+for exe in Winamp/winamp.exe Winamp/uninstall.exe Winamp3/studio.exe Winamp3/uninstall.exe XMPlay/xmplay.exe; do
+  : >"$players/$exe"
+done
+cat >"$prefix/demo-players.reg" <<'REG'
+REGEDIT4
+
+[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Uninstall\Winamp]
+"UninstallString"="\"C:\\Players\\Winamp\\uninstall.exe\""
+
+[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Uninstall\Winamp3]
+"UninstallString"="\"C:\\Players\\Winamp3\\uninstall.exe\" /S"
+
+[HKEY_LOCAL_MACHINE\Software\Classes\XMPlay\DefaultIcon]
+@="C:\\Players\\XMPlay\\xmplay.exe,1"
+REG
+wine regedit /S "$prefix/demo-players.reg"
+wineserver -w
+
+if [ -n "${DISPLAY:-}" ] && [ "${DEMO_HEADLESS:-0}" != 1 ]; then
+  echo "==> opening the installer; the sample players are in C:\\Players of $prefix"
+  wine "$installer"
+  wineserver -w
+  exit 0
+fi
+
+driver=$BUILD/win32/installer-driver.exe
+xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+  set -e
+  wine "$1" demo "$(winepath -w "$2")" "$(winepath -w "$3")"
+  wineserver -w' _ "$driver" "$installer" "$out"
+for shot in "$out"/*.bmp; do
+  [ -e "$shot" ] || continue
+  convert "$shot" "${shot%.bmp}.png" && rm -f "$shot"
+done
+echo "==> files in the player folders:"
+(cd "$players" && find . -type f -newer "$prefix/demo-players.reg" -printf '  C:\\Players\\%P  %s bytes\n' | sed 's|/|\\|g')
+ls "$out"/*.png 2>/dev/null | sed 's/^/==> screenshot: /'

@@ -1,0 +1,220 @@
+// Finding the player folders in the real registry of the wine prefix. The
+// players' keys are removed before and after every test and ProgramFilesDir
+// is put back as it was.
+#include "TestSupport.h"
+#include "install/Discovery.h"
+#include "install/PathRules.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr const char CurrentVersionKey[] = "Software\\Microsoft\\Windows\\CurrentVersion";
+constexpr const char ProgramFilesValue[] = "ProgramFilesDir";
+
+bool SetValue(const char* subKey, const char* name, DWORD type, const std::string& data) {
+    HKEY key = nullptr;
+    if (::RegCreateKeyExA(HKEY_LOCAL_MACHINE, subKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
+        ERROR_SUCCESS)
+        return false;
+    const LONG result = ::RegSetValueExA(key, name, 0, type, reinterpret_cast<const BYTE*>(data.data()),
+                                         static_cast<DWORD>(data.size()));
+    ::RegCloseKey(key);
+    return result == ERROR_SUCCESS;
+}
+
+// A string value as programs store them: with its terminating zero.
+bool SetString(const char* subKey, const char* name, const std::string& text, DWORD type = REG_SZ) {
+    return SetValue(subKey, name, type, text + std::string(1, '\0'));
+}
+
+void DeleteValue(const char* subKey, const char* name) {
+    HKEY key = nullptr;
+    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, subKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+    ::RegDeleteValueA(key, name);
+    ::RegCloseKey(key);
+}
+
+void DeletePlayerKeys() {
+    for (const PlayerTarget& player : PlayerTable) ::RegDeleteKeyA(HKEY_LOCAL_MACHINE, player.registryKey);
+    ::RegDeleteKeyA(HKEY_LOCAL_MACHINE, "Software\\Classes\\XMPlay");  // the parent of DefaultIcon
+}
+
+class Discovery : public ::testing::Test {
+protected:
+    void SetUp() override {
+        HKEY key = nullptr;
+        ASSERT_EQ(::RegOpenKeyExA(HKEY_LOCAL_MACHINE, CurrentVersionKey, 0, KEY_QUERY_VALUE, &key), ERROR_SUCCESS);
+        char data[4096];
+        DWORD size = sizeof data;
+        m_hadProgramFiles =
+            ::RegQueryValueExA(key, ProgramFilesValue, nullptr, &m_programFilesType, reinterpret_cast<BYTE*>(data),
+                               &size) == ERROR_SUCCESS;
+        if (m_hadProgramFiles) m_programFiles.assign(data, size);
+        ::RegCloseKey(key);
+        DeletePlayerKeys();
+        for (const PlayerTarget& player : PlayerTable)
+            ASSERT_EQ(Str(ReadRegistryString(HKEY_LOCAL_MACHINE, player.registryKey, player.registryValue)), "");
+        ASSERT_TRUE(SetString(CurrentVersionKey, ProgramFilesValue, "C:\\Program Files"));
+    }
+
+    void TearDown() override {
+        DeletePlayerKeys();
+        if (m_hadProgramFiles)
+            EXPECT_TRUE(SetValue(CurrentVersionKey, ProgramFilesValue, m_programFilesType, m_programFiles));
+        else
+            DeleteValue(CurrentVersionKey, ProgramFilesValue);
+    }
+
+    struct Found {
+        std::string text[PlayerCount];
+        bool present[PlayerCount];
+    };
+
+    static Found Discover() {
+        DiscoveredDirectory rows[PlayerCount];
+        DiscoverPlayerDirectories(rows);
+        Found found;
+        for (int row = 0; row < PlayerCount; ++row) {
+            found.text[row] = Str(rows[row].directoryText);
+            found.present[row] = rows[row].present;
+        }
+        return found;
+    }
+
+    bool m_hadProgramFiles = false;
+    DWORD m_programFilesType = REG_SZ;
+    std::string m_programFiles;
+};
+
+struct StoredCase {
+    const char* name;
+    int row;
+    DWORD type;
+    std::string data;      // the value's bytes as stored
+    std::string expected;  // the row's directory text
+};
+
+void PrintTo(const StoredCase& c, std::ostream* out) { *out << c.name; }
+
+std::string Z(const std::string& text) { return text + std::string(1, '\0'); }
+
+const std::string Long259 = "D:\\" + std::string(250, 'a') + "\\u.exe";  // 259 bytes, 260 with its zero
+const std::string Long260 = "D:\\" + std::string(251, 'a') + "\\u.exe";
+const std::string Binary260 = "D:\\" + std::string(256, 'b') + "\\";  // the whole buffer, no zero byte
+
+class DiscoveryReads : public Discovery, public ::testing::WithParamInterface<StoredCase> {};
+
+// The row's text comes from the value; the other rows keep their defaults.
+TEST_P(DiscoveryReads, CutsTheValueToItsDirectory) {
+    const StoredCase& c = GetParam();
+    const PlayerTarget& player = PlayerTable[c.row];
+    ASSERT_TRUE(SetValue(player.registryKey, player.registryValue, c.type, c.data));
+    const Found found = Discover();
+    const char* const defaults[PlayerCount] = {"C:\\Program Files\\Winamp", "C:\\Program Files\\Winamp3",
+                                               "C:\\Program Files\\XMPlay"};
+    for (int row = 0; row < PlayerCount; ++row) {
+        EXPECT_EQ(found.text[row], row == c.row ? c.expected : defaults[row]) << "row " << row;
+        EXPECT_FALSE(found.present[row]) << "row " << row;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DiscoveryReads,
+    ::testing::Values(
+        StoredCase{"QuotedUninstall", PlayerWinamp2, REG_SZ, Z("\"C:\\Program Files\\Winamp\\uninstall.exe\""),
+                   "C:\\Program Files\\Winamp\\"},
+        StoredCase{"IconIndex", PlayerXMPlay, REG_SZ, Z("C:\\Program Files\\XMPlay\\xmplay.exe,1"),
+                   "C:\\Program Files\\XMPlay\\"},
+        StoredCase{"QuotedIconIndex", PlayerXMPlay, REG_SZ, Z("\"C:\\Program Files\\XMPlay\\xmplay.exe\",0"),
+                   "C:\\Program Files\\XMPlay\\"},
+        StoredCase{"NoSeparator", PlayerXMPlay, REG_SZ, Z("xmplay.exe,0"), "C:\\Program Files\\XMPlay"},
+        StoredCase{"EmptyValue", PlayerWinamp2, REG_SZ, Z(""), "C:\\Program Files\\Winamp"},
+        // The arguments' slash counts: the cut text keeps the quote.
+        StoredCase{"ArgumentsWithSlash", PlayerWinamp3, REG_SZ, Z("\"D:\\Winamp3\\uninstall.exe\" /S"),
+                   "D:\\Winamp3\\uninstall.exe\" /"},
+        StoredCase{"ExpandableLeftUnexpanded", PlayerXMPlay, REG_EXPAND_SZ,
+                   Z("%ProgramFiles%\\XMPlay\\xmplay.exe,0"), "%ProgramFiles%\\XMPlay\\"},
+        StoredCase{"BinaryWithoutZero", PlayerWinamp2, REG_BINARY, "D:\\Bin\\Winamp\\uninstall.exe",
+                   "D:\\Bin\\Winamp\\"},
+        StoredCase{"BinaryFillingTheBuffer", PlayerWinamp3, REG_BINARY, Binary260, Binary260},
+        StoredCase{"UpToTheFirstZero", PlayerWinamp2, REG_BINARY, std::string("D:\\A\\x.exe\0D:\\B\\C\\y", 19),
+                   "D:\\A\\"},
+        StoredCase{"Text259Bytes", PlayerWinamp2, REG_SZ, Z(Long259), Long259.substr(0, 254)},
+        StoredCase{"Text260BytesTooLong", PlayerWinamp2, REG_SZ, Z(Long260), "C:\\Program Files\\Winamp"},
+        StoredCase{"Binary261BytesTooLong", PlayerXMPlay, REG_BINARY, Binary260 + "x", "C:\\Program Files\\XMPlay"}),
+    [](const ::testing::TestParamInfo<StoredCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Discovery, MissingKeysAndValuesGiveTheDefaults) {
+    // The keys exist, but hold other values only.
+    ASSERT_TRUE(SetString(PlayerTable[PlayerWinamp2].registryKey, "DisplayName", "Winamp"));
+    ASSERT_TRUE(SetString(PlayerTable[PlayerXMPlay].registryKey, "Icon", "D:\\XMPlay\\xmplay.exe"));
+    const Found found = Discover();
+    EXPECT_EQ(found.text[PlayerWinamp2], "C:\\Program Files\\Winamp");
+    EXPECT_EQ(found.text[PlayerWinamp3], "C:\\Program Files\\Winamp3");
+    EXPECT_EQ(found.text[PlayerXMPlay], "C:\\Program Files\\XMPlay");
+}
+
+TEST_F(Discovery, ReadsTheKeysDefaultValueByTheEmptyName) {
+    const char* key = PlayerTable[PlayerXMPlay].registryKey;
+    ASSERT_TRUE(SetString(key, "", "default"));
+    ASSERT_TRUE(SetString(key, "Named", "named"));
+    EXPECT_EQ(Str(ReadRegistryString(HKEY_LOCAL_MACHINE, key, "")), "default");
+    EXPECT_EQ(Str(ReadRegistryString(HKEY_LOCAL_MACHINE, key, "Named")), "named");
+    EXPECT_EQ(Str(ReadRegistryString(HKEY_LOCAL_MACHINE, key, "Missing")), "");
+    EXPECT_EQ(Str(ReadRegistryString(HKEY_LOCAL_MACHINE, "Software\\No Such Key", "")), "");
+}
+
+struct ProgramFilesCase {
+    const char* name;
+    bool stored;
+    std::string text;
+    std::string base;  // what the defaults start with
+};
+
+void PrintTo(const ProgramFilesCase& c, std::ostream* out) { *out << c.name; }
+
+class DiscoveryProgramFiles : public Discovery, public ::testing::WithParamInterface<ProgramFilesCase> {};
+
+TEST_P(DiscoveryProgramFiles, DefaultsLieUnderIt) {
+    const ProgramFilesCase& c = GetParam();
+    if (c.stored)
+        ASSERT_TRUE(SetString(CurrentVersionKey, ProgramFilesValue, c.text));
+    else
+        DeleteValue(CurrentVersionKey, ProgramFilesValue);
+    const Found found = Discover();
+    for (int row = 0; row < PlayerCount; ++row)
+        EXPECT_EQ(found.text[row], c.base + PlayerTable[row].defaultFolder) << "row " << row;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DiscoveryProgramFiles,
+    ::testing::Values(ProgramFilesCase{"Missing", false, "", "C:\\Program Files\\"},
+                      ProgramFilesCase{"Empty", true, "", "C:\\Program Files\\"},
+                      ProgramFilesCase{"NoTrailingSeparator", true, "D:\\Apps", "D:\\Apps\\"},
+                      ProgramFilesCase{"TrailingSeparator", true, "D:\\Apps\\", "D:\\Apps\\"},
+                      ProgramFilesCase{"Quoted", true, "\"D:\\Apps\"", "D:\\Apps\\"},
+                      // Not empty, so no fallback: trimmed to nothing, then a backslash.
+                      ProgramFilesCase{"OnlyBlanks", true, "   ", "\\"},
+                      ProgramFilesCase{"OnlyQuotes", true, "\"\t\"", "\\"}),
+    [](const ::testing::TestParamInfo<ProgramFilesCase>& info) { return std::string(info.param.name); });
+
+TEST_F(Discovery, PresenceFollowsTheFolders) {
+    TempFolder root;
+    ASSERT_TRUE(MakeDirectory(root / "Found"));
+    ASSERT_TRUE(MakeDirectory(root / "Winamp3"));  // the default of that row
+    ASSERT_TRUE(SetString(PlayerTable[PlayerWinamp2].registryKey, "UninstallString",
+                          "\"" + (root / "Found\\uninstall.exe") + "\""));
+    ASSERT_TRUE(SetString(PlayerTable[PlayerXMPlay].registryKey, "", (root / "Gone\\xmplay.exe") + ",0"));
+    ASSERT_TRUE(SetString(CurrentVersionKey, ProgramFilesValue, root.Path()));
+
+    const Found found = Discover();
+    EXPECT_EQ(found.text[PlayerWinamp2], (root / "Found") + "\\");
+    EXPECT_TRUE(found.present[PlayerWinamp2]);
+    EXPECT_EQ(found.text[PlayerWinamp3], root / "Winamp3");
+    EXPECT_TRUE(found.present[PlayerWinamp3]);
+    EXPECT_EQ(found.text[PlayerXMPlay], (root / "Gone") + "\\");
+    EXPECT_FALSE(found.present[PlayerXMPlay]);
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+// prepare-installer --inspect: the report scripts parse, on the sample plug-in
+// and on the installer before and after preparation.
+#include "ToolHarness.h"
+
+#include "payload/PayloadSlot.h"
+#include "tools/prepare-installer/InstallerImage.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using Report = std::map<std::string, std::string>;
+
+const Report demoIdentity = {
+    {"product", "Demo Plugin"},
+    {"version", "v1.23"},
+    {"original-file-name", "in_demo.dll"},
+    {"display-title", "Demo Plugin v1.23"},
+    {"base-name", "demo"},
+};
+
+Report With(Report report, const Report& changes) {
+    for (const auto& [key, value] : changes) report[key] = value;
+    return report;
+}
+
+const Report noIdentity = {
+    {"product", ""}, {"version", ""}, {"original-file-name", ""}, {"display-title", ""}, {"base-name", ""},
+};
+
+// Prepares the real installer with the sample plug-in into `folder`.
+fs::path Prepared(const ScratchFolder& folder) {
+    const fs::path out = folder / "prepared.exe";
+    const ToolResult run = RunTool(folder.Path(), {"--nt", FixtureNT().string(), "--9x", Fixture9x().string(), "-o",
+                                                   out.string(), InstallerExe().string()});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    return out;
+}
+
+// Puts the unprepared marker back at the start of the prepared 9x slot.
+void Unprepare9x(const fs::path& file) {
+    Bytes bytes = ReadBytes(file);
+    InstallerSlots slots;
+    ASSERT_EQ(LocateSlots(ByteView(bytes.data(), bytes.size()), slots), SlotLayoutError::None);
+    std::copy(std::begin(UnpreparedMarker), std::end(UnpreparedMarker), bytes.begin() + slots.offset9x + 4);
+    WriteBytes(file, bytes);
+}
+
+// A copy of the sample plug-in with one UTF-16 text of it replaced.
+fs::path Variant(const ScratchFolder& folder, const Bytes& from, const Bytes& to) {
+    Bytes b = ReadBytes(FixtureNT());
+    EXPECT_TRUE(ReplaceOnce(b, from, to));
+    WriteBytes(folder / "variant.dll", b);
+    return folder / "variant.dll";
+}
+
+// Product names of the sample plug-in's length (11 UTF-16 units).
+const std::u16string withPair = u"D\u00e9mo \U0001F3B5 Plu";
+const std::u16string withLoneSurrogates = {u'D', 0xD800, u'm', u'o', u' ', 0xDC00, u'P', u'l', u'u', u'g', 0xD800};
+
+struct InspectCase {
+    const char* name;
+    std::function<fs::path(const ScratchFolder&)> file;
+    Report expected;
+};
+
+std::string DemoSlot() { return "prepared, " + std::to_string(fs::file_size(FixtureNT())) + " bytes"; }
+
+const InspectCase cases[] = {
+    {"SamplePlugin", [](const ScratchFolder&) { return FixtureNT(); }, demoIdentity},
+    {"PluginWithoutOriginalFilename",
+     [](const ScratchFolder& f) { return Variant(f, Utf16("OriginalFilename"), Utf16("OriginalFilenamf")); },
+     With(demoIdentity, {{"original-file-name", ""}, {"display-title", ""}, {"base-name", ""}})},
+    {"PluginNameInCapitals",
+     [](const ScratchFolder& f) { return Variant(f, Utf16("in_demo.dll"), Utf16("IN_DEMO.DLL")); },
+     With(demoIdentity, {{"original-file-name", "IN_DEMO.DLL"}})},
+    {"PluginNameOfOtherForm",
+     [](const ScratchFolder& f) { return Variant(f, Utf16("in_demo.dll"), Utf16("xmp-demo.dl")); },
+     With(demoIdentity, {{"original-file-name", "xmp-demo.dl"}, {"display-title", ""}, {"base-name", ""}})},
+    {"ProductNameBeyondAscii", [](const ScratchFolder& f) { return Variant(f, Utf16("Demo Plugin"), Utf16(withPair)); },
+     With(demoIdentity,
+          {{"product", "D\u00e9mo \U0001F3B5 Plu"}, {"display-title", "D\u00e9mo \U0001F3B5 Plu v1.23"}})},
+    {"ProductNameWithLoneSurrogates",
+     [](const ScratchFolder& f) { return Variant(f, Utf16("Demo Plugin"), Utf16(withLoneSurrogates)); },
+     With(demoIdentity,
+          {{"product", "D\uFFFDmo \uFFFDPlug\uFFFD"}, {"display-title", "D\uFFFDmo \uFFFDPlug\uFFFD v1.23"}})},
+    {"UnpreparedInstaller", [](const ScratchFolder&) { return InstallerExe(); },
+     With(noIdentity,
+          {{"slot-nt", "unprepared"}, {"slot-9x", "unprepared"}, {"start-up", "refuses: Installer not prepared"}})},
+    {"PreparedInstaller", Prepared,
+     With(demoIdentity, {{"slot-nt", DemoSlot()}, {"slot-9x", DemoSlot()}, {"start-up", "accepts"}})},
+    {"InstallerWith9xUnprepared",
+     [](const ScratchFolder& folder) {
+         const fs::path file = Prepared(folder);
+         Unprepare9x(file);
+         return file;
+     },
+     With(demoIdentity,
+          {{"slot-nt", DemoSlot()}, {"slot-9x", "unprepared"}, {"start-up", "refuses: Installer not prepared"}})},
+};
+
+class Inspect : public testing::TestWithParam<InspectCase> {};
+
+TEST_P(Inspect, Reports) {
+    ScratchFolder folder;
+    const fs::path file = GetParam().file(folder);
+    const ToolResult run = RunTool(folder.Path(), {"--inspect", file.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(ParseReport(run.out), GetParam().expected) << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Tool, Inspect, testing::ValuesIn(cases),
+                         [](const testing::TestParamInfo<InspectCase>& info) { return std::string(info.param.name); });
+
+TEST(Inspect, RefusesAFileThatIsNoWindowsProgram) {
+    ScratchFolder folder;
+    WriteBytes(folder / "notes.txt", {'h', 'e', 'l', 'l', 'o', '\n'});
+    const ToolResult run = RunTool(folder.Path(), {"--inspect", "notes.txt"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(LineCount(run.err), 1) << run.err;
+    EXPECT_NE(run.err.find("notes.txt"), std::string::npos) << run.err;
+}
+
+}  // namespace

@@ -1,0 +1,287 @@
+// prepare-installer --nt --9x -o: the real tool on the real installer and the
+// sample plug-in's two builds.
+#include "ToolHarness.h"
+
+#include "payload/PayloadSlot.h"
+#include "tools/prepare-installer/InstallerImage.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <unistd.h>
+
+namespace {
+
+ByteView ViewOf(const Bytes& bytes) { return ByteView(bytes.data(), bytes.size()); }
+
+// Inputs copied into a scratch folder, so each case can change its own.
+struct Inputs {
+    ScratchFolder folder;
+    fs::path installer = folder / "installer.exe";
+    fs::path nt = folder / "nt.dll";
+    fs::path win9x = folder / "9x.dll";
+    fs::path out = folder / "out.exe";
+
+    Inputs() {
+        fs::copy_file(InstallerExe(), installer);
+        fs::copy_file(FixtureNT(), nt);
+        fs::copy_file(Fixture9x(), win9x);
+    }
+    std::vector<std::string> Args() const {
+        return {"--nt", nt.string(), "--9x", win9x.string(), "-o", out.string(), installer.string()};
+    }
+    ToolResult Run(const std::string& shellPrefix = "") const { return RunTool(folder.Path(), Args(), shellPrefix); }
+};
+
+void ExpectSlotHolds(const Bytes& file, std::size_t offset, const Bytes& image) {
+    ByteView record;
+    ASSERT_TRUE(ViewOf(file).Slice(offset, PayloadSlotSize, record));
+    const SlotContents slot = ReadSlot(record);
+    EXPECT_TRUE(slot.IsPrepared());
+    ASSERT_EQ(slot.length, image.size());
+    const Bytes held(file.begin() + offset + 4, file.begin() + offset + 4 + image.size());
+    EXPECT_EQ(held, image);
+    const auto tail = file.begin() + offset + 4 + image.size();
+    EXPECT_TRUE(std::all_of(tail, file.begin() + offset + PayloadSlotSize, [](std::uint8_t b) { return b == 0; }))
+        << "the area after the image must be zeros";
+}
+
+TEST(Prepare, FillsBothSlotsAndChangesNothingElse) {
+    Inputs in;
+    const Bytes installerBefore = ReadBytes(in.installer);
+    const ToolResult run = in.Run();
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "") << "no warning for two builds of one plug-in";
+    for (const char* line : {"display-title: Demo Plugin v1.23\n", "base-name: demo\n",
+                             "Winamp 2/5 on NT: in_demo.dll\n", "Winamp 2/5 on 9x: in_demo9x.dll\n",
+                             "Winamp 3 on NT: cnv_demo.wac\n", "Winamp 3 on 9x: cnv_demo9x.wac\n",
+                             "XMPlay on NT: xmp-demo.dll\n", "XMPlay on 9x: xmp-demo9x.dll\n"})
+        EXPECT_NE(run.out.find(line), std::string::npos) << "missing: " << line << "in:\n" << run.out;
+
+    EXPECT_EQ(ReadBytes(in.installer), installerBefore) << "the input installer must not change";
+    EXPECT_EQ(in.folder.Entries(), (std::vector<std::string>{"9x.dll", "installer.exe", "nt.dll", "out.exe"}))
+        << "no temporary file may stay behind";
+
+    const Bytes out = ReadBytes(in.out);
+    ASSERT_EQ(out.size(), installerBefore.size());
+    InstallerSlots slots, slotsBefore;
+    ASSERT_EQ(LocateSlots(ViewOf(out), slots), SlotLayoutError::None);
+    ASSERT_EQ(LocateSlots(ViewOf(installerBefore), slotsBefore), SlotLayoutError::None);
+    EXPECT_EQ(slots.offsetNT, slotsBefore.offsetNT);
+    EXPECT_EQ(slots.offset9x, slotsBefore.offset9x);
+    ExpectSlotHolds(out, slots.offsetNT, ReadBytes(in.nt));
+    ExpectSlotHolds(out, slots.offset9x, ReadBytes(in.win9x));
+
+    // Everything outside the two slot records is the input installer's.
+    Bytes outside = out, outsideBefore = installerBefore;
+    for (std::size_t offset : {slots.offsetNT, slots.offset9x})
+        for (Bytes* b : {&outside, &outsideBefore}) std::fill_n(b->begin() + offset, PayloadSlotSize, 0);
+    EXPECT_TRUE(outside == outsideBefore) << "bytes outside the slots changed";
+}
+
+TEST(Prepare, ReplacesAnExistingOutput) {
+    Inputs in;
+    WriteBytes(in.out, {'o', 'l', 'd'});
+    const ToolResult run = in.Run();
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadBytes(in.out).size(), ReadBytes(in.installer).size());
+}
+
+// One refusal: how to spoil the inputs, and what the one line must say.
+struct Refusal {
+    const char* name;
+    std::function<void(Inputs&)> spoil;
+    std::vector<std::string> says;
+};
+
+Bytes Patched(const fs::path& file, const std::string& from, const std::string& to) {
+    Bytes bytes = ReadBytes(file);
+    if (!ReplaceOnce(bytes, Utf16(from), Utf16(to))) ADD_FAILURE() << from << " does not occur once in " << file;
+    return bytes;
+}
+
+void PatchNT(Inputs& in, const std::string& from, const std::string& to) {
+    WriteBytes(in.nt, Patched(in.nt, from, to));
+}
+
+void PadTo(const fs::path& file, std::size_t size) {
+    Bytes bytes = ReadBytes(file);
+    bytes.resize(size, 0);
+    WriteBytes(file, bytes);
+}
+
+const Refusal refusals[] = {
+    {"AlreadyPrepared",
+     [](Inputs& in) {
+         ASSERT_EQ(in.Run().exitCode, 0);
+         fs::rename(in.out, in.installer);
+     },
+     {"already prepared"}},
+    {"NotAnInstaller", [](Inputs& in) { fs::copy_file(in.nt, in.installer, fs::copy_options::overwrite_existing); },
+     {"installer.exe", "not an installer of this project"}},
+    {"OversizedNT", [](Inputs& in) { PadTo(in.nt, PayloadCapacity + 1); }, {"nt.dll", "524289", "524288"}},
+    {"Oversized9x", [](Inputs& in) { PadTo(in.win9x, PayloadCapacity + 1); }, {"9x.dll", "524289", "524288"}},
+    {"EmptyNT", [](Inputs& in) { WriteBytes(in.nt, {}); }, {"nt.dll", "empty", "0 bytes", "524288"}},
+    {"Empty9x", [](Inputs& in) { WriteBytes(in.win9x, {}); }, {"9x.dll", "empty", "0 bytes", "524288"}},
+    {"NTWithoutMZ",
+     [](Inputs& in) {
+         Bytes b = ReadBytes(in.nt);
+         b[0] = 'X';
+         WriteBytes(in.nt, b);
+     },
+     {"nt.dll", "\"MZ\""}},
+    {"9xNotPE32",
+     [](Inputs& in) {
+         Bytes b = ReadBytes(in.win9x);
+         SetOptionalHeaderMagic(b, 0x20B);
+         WriteBytes(in.win9x, b);
+     },
+     {"9x.dll", "not a PE32 image"}},
+    {"NTNotPE32",
+     [](Inputs& in) {
+         Bytes b = ReadBytes(in.nt);
+         SetOptionalHeaderMagic(b, 0x20B);
+         WriteBytes(in.nt, b);
+     },
+     {"nt.dll", "\"Version info failed\"", "not a PE32 image"}},
+    {"NTWithoutOriginalFilename", [](Inputs& in) { PatchNT(in, "OriginalFilename", "OriginalFilenamf"); },
+     {"nt.dll", "\"Version info failed\"", "no \"OriginalFilename\""}},
+    {"NTWithoutProductName", [](Inputs& in) { PatchNT(in, "ProductName", "ProductNamf"); },
+     {"\"Version info failed\"", "no \"ProductName\""}},
+    {"NTWithoutVersion", [](Inputs& in) { PatchNT(in, "VS_VERSION_INFO", "VS_VERSION_INFP"); },
+     {"\"Version info failed\"", "no product version"}},
+    {"NTNameWithoutPrefix", [](Inputs& in) { PatchNT(in, "in_demo.dll", "im_demo.dll"); },
+     {"\"Original filename failed\"", "\"im_demo.dll\"", "does not begin with \"in_\""}},
+    {"NTNameWithoutSuffix", [](Inputs& in) { PatchNT(in, "in_demo.dll", "in_demo.dlx"); },
+     {"\"Original filename failed\"", "\"in_demo.dlx\"", "does not end with \".dll\""}},
+    {"OutputIsTheInstallerByAnotherName", [](Inputs& in) { fs::create_hard_link(in.installer, in.out); },
+     {"same file", "installer"}},
+    {"OutputIsTheNTImage", [](Inputs& in) { fs::create_symlink(in.nt, in.out); }, {"same file", "NT image"}},
+    {"InputIsAFolder",
+     [](Inputs& in) {
+         fs::remove(in.nt);
+         fs::create_directory(in.nt);
+     },
+     {"nt.dll", "folder"}},
+    {"MissingInput", [](Inputs& in) { fs::remove(in.win9x); }, {"cannot read", "9x.dll"}},
+    {"MissingOutputFolder", [](Inputs& in) { in.out = in.folder / "no-such-folder" / "out.exe"; },
+     {"cannot write", "no-such-folder"}},
+};
+
+class Refuses : public testing::TestWithParam<Refusal> {};
+
+TEST_P(Refuses, WithOneLineAndLeavesNoFile) {
+    Inputs in;
+    GetParam().spoil(in);
+    if (testing::Test::HasFatalFailure()) return;
+    const std::vector<std::string> before = in.folder.Entries();
+    const Bytes installerBefore = ReadBytes(in.installer);
+
+    const ToolResult run = in.Run();
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(LineCount(run.err), 1) << run.err;
+    EXPECT_EQ(run.err.rfind("prepare-installer: ", 0), 0u) << run.err;
+    for (const std::string& part : GetParam().says)
+        EXPECT_NE(run.err.find(part), std::string::npos) << "\"" << part << "\" missing in: " << run.err;
+    EXPECT_EQ(in.folder.Entries(), before) << "a refused run must leave no file behind";
+    EXPECT_EQ(ReadBytes(in.installer), installerBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(Prepare, Refuses, testing::ValuesIn(refusals),
+                         [](const testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
+
+TEST(Prepare, FailedWriteLeavesAnExistingOutputAsItWas) {
+    Inputs in;
+    WriteBytes(in.out, {'o', 'l', 'd'});
+    // A file size limit makes the write fail part-way, as a full disk would.
+    const ToolResult run = in.Run("trap '' XFSZ; ulimit -f 64;");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(LineCount(run.err), 1) << run.err;
+    EXPECT_NE(run.err.find("cannot write"), std::string::npos) << run.err;
+    EXPECT_EQ(ReadBytes(in.out), (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(in.folder.Entries(), (std::vector<std::string>{"9x.dll", "installer.exe", "nt.dll", "out.exe"}));
+}
+
+TEST(Prepare, RefusesAnUnwritableOutputFolder) {
+    Inputs in;
+    ScratchFolder locked;
+    in.out = locked / "out.exe";
+    fs::permissions(locked.Path(), fs::perms::owner_read | fs::perms::owner_exec);
+    if (::access(locked.Path().c_str(), W_OK) == 0) GTEST_SKIP() << "this user may write to any folder";
+    const ToolResult run = in.Run();
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("cannot write"), std::string::npos) << run.err;
+    EXPECT_TRUE(locked.Entries().empty());
+}
+
+TEST(Prepare, RefusesAnUnreadableImage) {
+    Inputs in;
+    fs::permissions(in.nt, fs::perms::none);
+    if (::access(in.nt.c_str(), R_OK) == 0) GTEST_SKIP() << "this user may read any file";
+    const ToolResult run = in.Run();
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("cannot read"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(in.out));
+}
+
+// The 9x build is not read by the installer; a name or version other than the
+// NT build's is worth a warning, not a refusal.
+struct MixUp {
+    const char* name;
+    std::function<bool(Bytes&)> change;
+};
+
+class WarnsOfMixUp : public testing::TestWithParam<MixUp> {};
+
+TEST_P(WarnsOfMixUp, AndStillPrepares) {
+    Inputs in;
+    Bytes b = ReadBytes(in.win9x);
+    ASSERT_TRUE(GetParam().change(b));
+    WriteBytes(in.win9x, b);
+    const ToolResult run = in.Run();
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.err.find("warning"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("9x.dll"), std::string::npos) << run.err;
+    EXPECT_TRUE(fs::exists(in.out));
+}
+
+const MixUp mixUps[] = {
+    {"OtherProduct", [](Bytes& b) { return ReplaceOnce(b, Utf16("Demo Plugin"), Utf16("Demo Pluxin")); }},
+    {"OtherVersion", [](Bytes& b) { return SetProductVersionMinor(b, 3); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Prepare, WarnsOfMixUp, testing::ValuesIn(mixUps),
+                         [](const testing::TestParamInfo<MixUp>& info) { return std::string(info.param.name); });
+
+struct Usage {
+    const char* name;
+    std::vector<std::string> args;
+    int exitCode;
+};
+
+class CommandLine : public testing::TestWithParam<Usage> {};
+
+TEST_P(CommandLine, ExitCode) {
+    ScratchFolder folder;
+    const ToolResult run = RunTool(folder.Path(), GetParam().args);
+    EXPECT_EQ(run.exitCode, GetParam().exitCode) << run.err;
+    EXPECT_NE((run.exitCode == 0 ? run.out : run.err).find("usage: prepare-installer"), std::string::npos);
+    EXPECT_TRUE(folder.Entries().empty());
+}
+
+const Usage usages[] = {
+    {"Help", {"--help"}, 0},
+    {"Nothing", {}, 2},
+    {"NoOutput", {"--nt", "a.dll", "--9x", "b.dll", "i.exe"}, 2},
+    {"NoInstaller", {"--nt", "a.dll", "--9x", "b.dll", "-o", "o.exe"}, 2},
+    {"OptionTwice", {"--nt", "a.dll", "--nt", "a.dll", "--9x", "b.dll", "-o", "o.exe", "i.exe"}, 2},
+    {"UnknownOption", {"--frobnicate"}, 2},
+    {"InspectWithMore", {"--inspect", "a.dll", "-o", "o.exe"}, 2},
+    {"InspectWithoutFile", {"--inspect"}, 2},
+};
+
+INSTANTIATE_TEST_SUITE_P(Tool, CommandLine, testing::ValuesIn(usages),
+                         [](const testing::TestParamInfo<Usage>& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,68 @@
+// Running the built prepare-installer on real files, and making the variant
+// files the tests feed it.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+struct ToolResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the tool with `args` in `folder`. `shellPrefix` runs first in the same
+// shell (for example a resource limit).
+ToolResult RunTool(const fs::path& folder, const std::vector<std::string>& args, const std::string& shellPrefix = "");
+
+// The files of the Windows build tree that the tests use.
+fs::path InstallerExe();
+fs::path FixtureNT();
+fs::path Fixture9x();
+
+Bytes ReadBytes(const fs::path& path);
+void WriteBytes(const fs::path& path, const Bytes& bytes);
+
+// An empty folder of its own, removed with everything in it at the end.
+class ScratchFolder {
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const fs::path& Path() const { return m_path; }
+    fs::path operator/(const std::string& name) const { return m_path / name; }
+    // Names of the entries, sorted.
+    std::vector<std::string> Entries() const;
+
+private:
+    fs::path m_path;
+};
+
+// The UTF-16LE bytes of a text, without a terminator.
+Bytes Utf16(const std::string& ascii);
+Bytes Utf16(const std::u16string& units);
+
+// Replaces the one occurrence of `from` by `to` (same length); false when
+// `from` occurs other than exactly once.
+bool ReplaceOnce(Bytes& bytes, const Bytes& from, const Bytes& to);
+
+// Sets the PE optional header's magic number (0x10B PE32, 0x20B PE32+).
+void SetOptionalHeaderMagic(Bytes& image, std::uint16_t magic);
+
+// Sets the low half of dwProductVersionMS in the fixed file information,
+// which is the second number of the version text.
+bool SetProductVersionMinor(Bytes& image, std::uint16_t minor);
+
+// The key: value lines of an --inspect report; an empty map when any line
+// does not have that form.
+std::map<std::string, std::string> ParseReport(const std::string& out);
+
+// Count of line breaks in a text.
+int LineCount(const std::string& text);

@@ -1,0 +1,27 @@
+# prepare-installer.exe under wine: prepares the installer with the sample
+# plug-in, then inspects the result.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+
+function(run_tool expect_regex)
+  execute_process(COMMAND ${EMULATOR} ${TOOL} ${ARGN}
+    WORKING_DIRECTORY ${WORK}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "prepare-installer.exe ${ARGN}: exit ${rc}\n${out}${err}")
+  endif()
+  if(NOT out MATCHES "${expect_regex}")
+    message(FATAL_ERROR "prepare-installer.exe ${ARGN}: output does not match ${expect_regex}:\n${out}")
+  endif()
+endfunction()
+
+run_tool("display-title: Demo Plugin v1\\.23\nbase-name: demo\n"
+  --nt ${TREE}/fixtures/nt/in_demo.dll --9x ${TREE}/fixtures/9x/in_demo.dll
+  -o ${WORK}/installer.exe ${TREE}/installer.exe)
+file(SIZE ${TREE}/fixtures/nt/in_demo.dll nt_size)
+run_tool("\nslot-nt: prepared, ${nt_size} bytes\nslot-9x: prepared, [0-9]+ bytes\nstart-up: accepts\n$"
+  --inspect ${WORK}/installer.exe)
+file(GLOB left ${WORK}/*)
+if(NOT left STREQUAL "${WORK}/installer.exe")
+  message(FATAL_ERROR "files left in ${WORK}: ${left}")
+endif()

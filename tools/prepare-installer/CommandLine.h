@@ -1,0 +1,21 @@
+// The tool's command line.
+#pragma once
+
+#include <string>
+
+enum class Command { Help, Prepare, Inspect };
+
+struct Options {
+    Command command = Command::Help;
+    std::string ntImage;      // --nt
+    std::string image9x;      // --9x
+    std::string output;       // -o
+    std::string installer;    // the one operand of a prepare
+    std::string inspectFile;  // --inspect
+};
+
+// Throws UsageError for anything incomplete, repeated or unknown.
+Options ParseCommandLine(int argc, const char* const* argv);
+
+// The text --help prints.
+const char* UsageText();

@@ -1,0 +1,29 @@
+// An installer file as the tool reads it: its bytes and where its two slot
+// records lie.
+#pragma once
+
+#include "FileIo.h"
+#include "InstallerImage.h"
+
+#include "payload/ByteView.h"
+#include "payload/PayloadSlot.h"
+
+#include <string>
+
+// Far above any installer of this project (two slots and a little code).
+constexpr std::uint64_t MaxInstallerFileSize = std::uint64_t{64} * 1024 * 1024;
+
+struct InstallerFile {
+    FileContents file;
+    InstallerSlots slots;
+
+    ByteView Bytes() const { return ByteView(file.bytes.data(), file.bytes.size()); }
+    ByteView RecordNT() const { return Record(slots.offsetNT); }
+    ByteView Record9x() const { return Record(slots.offset9x); }
+
+private:
+    ByteView Record(std::size_t offset) const {
+        ByteView record;
+        return Bytes().Slice(offset, PayloadSlotSize, record) ? record : ByteView();
+    }
+};

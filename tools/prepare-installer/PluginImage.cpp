@@ -1,0 +1,97 @@
+#include "PluginImage.h"
+
+#include "ToolError.h"
+#include "Utf8TextRules.h"
+
+#include "payload/PayloadSlot.h"
+
+namespace {
+
+constexpr std::uint16_t DosMagic = 0x5A4D;  // "MZ"
+constexpr std::uint32_t PeSignature = 0x00004550;
+constexpr std::uint16_t OptionalMagicPe32 = 0x10B;
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+std::string JoinedWithAnd(const std::vector<std::string>& parts) {
+    std::string text;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) text += i + 1 == parts.size() ? " and " : ", ";
+        text += parts[i];
+    }
+    return text;
+}
+
+}  // namespace
+
+bool IsPe32(ByteView image) {
+    std::uint16_t magic = 0, optionalMagic = 0;
+    std::uint32_t lfanew = 0, signature = 0;
+    return image.ReadU16(0, magic) && magic == DosMagic && image.ReadU32(60, lfanew) &&
+           image.ReadU32(lfanew, 0, signature) && signature == PeSignature &&
+           image.ReadU16(lfanew, 24, optionalMagic) && optionalMagic == OptionalMagicPe32;
+}
+
+void CheckImageFits(const std::string& path, const FileContents& file) {
+    const std::string capacity = std::to_string(PayloadCapacity);
+    if (file.size == 0)
+        throw ToolError(path + " is empty (0 bytes); a slot holds 1 to " + capacity + " bytes");
+    if (file.size > PayloadCapacity)
+        throw ToolError(path + " is too large: " + std::to_string(file.size) + " bytes, a slot holds at most " +
+                        capacity + " bytes");
+    const std::uint8_t mz[2] = {'M', 'Z'};
+    if (!ViewOf(file.bytes).StartsWith(mz, sizeof mz))
+        throw ToolError(path + " is not a Windows DLL: it does not begin with \"MZ\"");
+}
+
+std::vector<std::uint8_t> MakeSlotRecord(ByteView image) {
+    std::vector<std::uint8_t> record(PayloadSlotSize, 0);
+    const std::uint32_t length = static_cast<std::uint32_t>(image.Size());
+    for (int i = 0; i < 4; ++i) record[i] = static_cast<std::uint8_t>(length >> (8 * i));
+    image.First(PayloadCapacity).CopyTo(&record[4]);
+    return record;
+}
+
+PluginIdentity ReadIdentity(ByteView image) {
+    PluginIdentity identity;
+    ReadPluginIdentity(image, identity, Utf8TextRules().decode);
+    return identity;
+}
+
+DerivedNames DeriveNames(const PluginIdentity& id) {
+    const TextRules& rules = Utf8TextRules();
+    if (id.productName.IsEmpty() || id.versionText.IsEmpty() || id.originalFileName.IsEmpty() ||
+        !FollowsFileNameRule(id.originalFileName, rules))
+        return {};
+    return {ToStd(MakeDisplayTitle(id)), ToStd(MakePluginBaseName(id.originalFileName, rules))};
+}
+
+std::string ExplainRefusal(const PayloadCheck& check, ByteView imageNT) {
+    const PluginIdentity& id = check.identity;
+    switch (check.refusal) {
+        case StartupRefusal::VersionInfoFailed: {
+            if (!IsPe32(imageNT)) return "it is not a PE32 image, and the installer reads only those";
+            if (id.productName.IsEmpty() && id.versionText.IsEmpty() && id.originalFileName.IsEmpty())
+                return "it has no version resource that the installer can read";
+            std::vector<std::string> missing;
+            if (id.productName.IsEmpty()) missing.push_back("no \"ProductName\"");
+            if (id.versionText.IsEmpty()) missing.push_back("no product version (no \"VS_VERSION_INFO\" block)");
+            if (id.originalFileName.IsEmpty()) missing.push_back("no \"OriginalFilename\"");
+            return "its version resource has " + JoinedWithAnd(missing);
+        }
+        case StartupRefusal::OriginalFilenameFailed: {
+            const TextRules& rules = Utf8TextRules();
+            const std::string name = Quoted(ToStd(id.originalFileName));
+            std::vector<std::string> wrong;
+            if (rules.compareNoCase(id.originalFileName.Left(3), "in_") != 0)
+                wrong.push_back("does not begin with \"in_\"");
+            if (rules.compareNoCase(id.originalFileName.Right(4), ".dll") != 0)
+                wrong.push_back("does not end with \".dll\"");
+            return "its original file name " + name + " " + JoinedWithAnd(wrong);
+        }
+        case StartupRefusal::NotPrepared: return "a slot holding it would not count as prepared";
+        case StartupRefusal::UnsupportedPlatform:
+        case StartupRefusal::None: break;
+    }
+    return "";
+}
