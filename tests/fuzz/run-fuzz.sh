@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (clang, ASan + UBSan) and runs each for a
 # bounded time on its committed seed corpus. Any finding fails the run; the
-# input that caused it is left in BUILD/fuzz/findings/<target>/.
+# input that caused it is left in BUILD/fuzz/findings/<target>/. Inputs grow
+# up to the largest seed of a corpus.
 #
 #   tests/fuzz/run-fuzz.sh BUILD_DIR [SECONDS_PER_TARGET]   (default 60)
 set -euo pipefail
@@ -14,7 +15,7 @@ if [ ! -f "$TREE/build.ninja" ]; then
   CC=clang CXX=clang++ cmake -G Ninja -S "$ROOT" -B "$TREE" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DINSTALLER_TESTS=OFF -DINSTALLER_FUZZ=ON >/dev/null
 fi
-cmake --build "$TREE" >/dev/null
+cmake --build "$TREE" >"$TREE/build.log" 2>&1 || { cat "$TREE/build.log" >&2; exit 1; }
 
 status=0
 printf '| target | seconds | executions | exec/s | coverage (cov) | features (ft) | findings |\n|---|---|---|---|---|---|---|\n' >"$TREE/summary.md"
@@ -27,9 +28,10 @@ for corpus in "$ROOT"/tests/fuzz/corpus/*/; do
   mkdir -p "$work" "$findings"
   log=$TREE/$name.log
   echo "==> fuzzing $name for ${SECONDS_PER_TARGET}s" >&2
+  largest=$(find "$corpus" -type f -printf '%s\n' | sort -n | tail -1)
   rc=0
-  "$target" -max_total_time="$SECONDS_PER_TARGET" -print_final_stats=1 -artifact_prefix="$findings/" \
-    -max_len=65536 "$work" "$corpus" >"$log" 2>&1 || rc=$?
+  "$target" -max_len="$largest" -max_total_time="$SECONDS_PER_TARGET" -print_final_stats=1 -artifact_prefix="$findings/" \
+    "$work" "$corpus" >"$log" 2>&1 || rc=$?
   runs=$(grep -oE 'stat::number_of_executed_units: *[0-9]+' "$log" | grep -oE '[0-9]+$' || echo 0)
   speed=$(grep -oE 'stat::average_exec_per_sec: *[0-9]+' "$log" | grep -oE '[0-9]+$' || echo 0)
   cov=$(grep -oE 'cov: [0-9]+' "$log" | tail -1 | grep -oE '[0-9]+' || echo 0)

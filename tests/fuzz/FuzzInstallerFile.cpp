@@ -1,0 +1,31 @@
+// Arbitrary bytes as an installer file the preparation tool reads: finding
+// and checking both slots, then start-up's verdict on what they hold.
+#include "app/StartupChecks.h"
+#include "tools/prepare-installer/InstallerImage.h"
+#include "tools/prepare-installer/PluginImage.h"
+#include "tools/prepare-installer/Utf8TextRules.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+void ReadAsInstaller(ByteView file) {
+    InstallerSlots slots;
+    if (LocateSlots(file, slots) != SlotLayoutError::None) return;
+    ByteView recordNT, record9x;
+    if (!file.Slice(slots.offsetNT, PayloadSlotSize, recordNT) || !file.Slice(slots.offset9x, PayloadSlotSize, record9x))
+        __builtin_trap();  // LocateSlots promised both records lie inside the file
+    const PayloadCheck check = CheckPayload(recordNT, record9x, Utf8TextRules());
+    if (check.refusal != StartupRefusal::None && check.refusal != StartupRefusal::NotPrepared)
+        (void)ExplainRefusal(check, ReadSlot(recordNT).image);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // An exact-size copy, so a read one byte past the end trips ASan.
+    const std::vector<std::uint8_t> bytes(data, data + size);
+    ReadAsInstaller(ByteView(bytes.data(), bytes.size()));
+    return 0;
+}
