@@ -3,8 +3,39 @@
 #include <shlobj.h>
 
 namespace {
+
 constexpr std::size_t PathRoom = 260;
+
+// The shell is loaded when a Browse button is first pressed, not at start:
+// most runs never browse, and loading the shell and what it pulls in is a
+// noticeable part of the time until the dialog shows.
+// GetProcAddress hands out an untyped entry point; the name fixes its type.
+template <class Function>
+void Resolve(HMODULE module, const char* name, Function& entry) {
+    entry = reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
 }
+
+struct ShellFolderBrowser {
+    HRESULT(WINAPI* getMalloc)(IMalloc**) = nullptr;
+    LPITEMIDLIST(WINAPI* browseForFolder)(LPBROWSEINFOA) = nullptr;
+    BOOL(WINAPI* getPathFromIDList)(LPCITEMIDLIST, LPSTR) = nullptr;
+
+    bool Load() {
+        if (getMalloc) return true;
+        HMODULE shell = ::LoadLibraryA("shell32.dll");
+        if (!shell) return false;
+        Resolve(shell, "SHGetMalloc", getMalloc);
+        Resolve(shell, "SHBrowseForFolderA", browseForFolder);
+        Resolve(shell, "SHGetPathFromIDListA", getPathFromIDList);
+        if (getMalloc && browseForFolder && getPathFromIDList) return true;
+        getMalloc = nullptr;
+        return false;
+    }
+};
+
+ShellFolderBrowser shell;
+
+}  // namespace
 
 int CALLBACK BrowseForDirectoryCallback(HWND browser, UINT message, LPARAM argument, LPARAM lpData) {
     (void)argument;
@@ -14,7 +45,7 @@ int CALLBACK BrowseForDirectoryCallback(HWND browser, UINT message, LPARAM argum
 
 bool BrowseForDirectory(HWND owner, const char* title, CString& path) {
     IMalloc* allocator = nullptr;
-    if (::SHGetMalloc(&allocator) != S_OK) return false;
+    if (!shell.Load() || shell.getMalloc(&allocator) != S_OK) return false;
 
     CString start(path);
     char* startBuffer = start.GetBuffer(PathRoom);
@@ -31,8 +62,8 @@ bool BrowseForDirectory(HWND owner, const char* title, CString& path) {
     browse.lParam = reinterpret_cast<LPARAM>(startBuffer);
 
     bool result = false;
-    if (LPITEMIDLIST item = ::SHBrowseForFolderA(&browse)) {
-        result = ::SHGetPathFromIDListA(item, pathBuffer) != FALSE;
+    if (LPITEMIDLIST item = shell.browseForFolder(&browse)) {
+        result = shell.getPathFromIDList(item, pathBuffer) != FALSE;
         allocator->Free(item);
     }
     allocator->Release();

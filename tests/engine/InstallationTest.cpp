@@ -86,8 +86,23 @@ INSTANTIATE_TEST_SUITE_P(
         NotFoundCase{"Empty", PlayerWinamp2, "", "", ""},
         NotFoundCase{"OnlySeparators", PlayerXMPlay, "", "\\/\\", ""},
         NotFoundCase{"DriveRoot", PlayerWinamp2, "", "C:\\", "C:"},
-        NotFoundCase{"DriveRootWinamp3", PlayerWinamp3, "", "C:/\\", "C:"}),
+        NotFoundCase{"DriveRootWinamp3", PlayerWinamp3, "", "C:/\\", "C:"},
+        // Odd texts a person may type: each is only looked up, never trusted.
+        NotFoundCase{"LeadingBlanks", PlayerWinamp2, "Winamp\\winamp.exe;Winamp\\Plugins\\", "  @\\Winamp",
+                     "  @\\Winamp"},
+        NotFoundCase{"WildcardInTheFolder", PlayerWinamp2, "Winamp\\winamp.exe;Winamp\\Plugins\\", "@\\Win*",
+                     "@\\Win*"},
+        NotFoundCase{"DeviceName", PlayerXMPlay, "", "CON", "CON"},
+        NotFoundCase{"UncPathToNoServer", PlayerXMPlay, "", "\\\\noserver\\share\\XMPlay\\",
+                     "\\\\noserver\\share\\XMPlay"}),
     [](const ::testing::TestParamInfo<NotFoundCase>& info) { return std::string(info.param.name); });
+
+TEST_F(InstallDoesNotFind, TextLongerThanAPathIsNamedInFull) {
+    Make("Winamp\\winamp.exe;Winamp\\Plugins\\");
+    const std::string typed = At("@\\Winamp\\") + std::string(400, 'x');
+    EXPECT_FALSE(InstallRow(PlayerWinamp2, typed));
+    ExpectOneError(NotFoundText("Winamp", typed));
+}
 
 using InstallWriteFails = InstallFixture;
 
