@@ -30,7 +30,7 @@ REGEDIT4
 "UninstallString"="\"C:\\Players\\Winamp\\uninstall.exe\""
 
 [HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Uninstall\Winamp3]
-"UninstallString"="\"C:\\Players\\Winamp3\\uninstall.exe\" /S"
+"UninstallString"="\"C:\\Players\\Winamp3\\uninstall.exe\""
 
 [HKEY_LOCAL_MACHINE\Software\Classes\XMPlay\DefaultIcon]
 @="C:\\Players\\XMPlay\\xmplay.exe,1"

@@ -2,6 +2,7 @@
 
 #include "ui/resource.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <utility>
 
@@ -57,6 +58,12 @@ BOOL CALLBACK CollectVisibleWindowOf(HWND hwnd, LPARAM param) {
     ::GetWindowThreadProcessId(hwnd, &pid);
     if (pid == search.pid && ::IsWindowVisible(hwnd)) search.found.emplace_back(hwnd);
     return TRUE;
+}
+
+HWND FindTree(HWND parent) {
+    for (HWND child : ChildrenOf(parent))
+        if (::lstrcmpiA(ClassOf(child).c_str(), WC_TREEVIEWA) == 0) return child;
+    return nullptr;
 }
 
 bool IsStatic(HWND hwnd) { return ::lstrcmpiA(ClassOf(hwnd).c_str(), "Static") == 0; }
@@ -238,6 +245,7 @@ const char* WindowKindName(WindowKind kind) {
     switch (kind) {
         case WindowKind::MessageBox: return "message-box";
         case WindowKind::Dialog: return "dialog";
+        case WindowKind::FolderBrowser: return "folder-browser";
         case WindowKind::Other: return "other";
     }
     return "other";
@@ -268,6 +276,7 @@ WindowKind Window::Kind() const {
     if (ClassName() != "#32770") return WindowKind::Other;
     // The installer's dialog: its intro text and the first row.
     if (HasControl(IDC_INTRO) && HasControl(IDC_CHECK_WINAMP2) && HasControl(IDOK)) return WindowKind::Dialog;
+    if (FindTree(m_hwnd)) return WindowKind::FolderBrowser;
     // A message box holds statics (its text, maybe an icon) and buttons only.
     bool text = false, button = false;
     for (HWND child : ChildrenOf(m_hwnd)) {
@@ -313,6 +322,29 @@ BoxIcon Window::MessageIcon() const {
     return seen;
 }
 
+bool Window::SetControlText(int id, const std::string& text) const {
+    HWND control = Control(id);
+    DWORD_PTR result = 0;
+    return control && SendTo(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()), result) && result;
+}
+
+bool Window::ClickCheckBox(int id) const {
+    HWND box = Control(id);
+    if (!box || !::IsWindowEnabled(box) || !::IsWindowVisible(box)) return false;
+    DWORD_PTR result = 0;
+    return SendTo(box, BM_CLICK, 0, 0, result);
+}
+
+bool Window::Answers() const {
+    DWORD_PTR result = 0;
+    return SendTo(m_hwnd, WM_NULL, 0, 0, result);
+}
+
+bool Window::Repaint() const {
+    ::RedrawWindow(m_hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    return Answers();
+}
+
 bool Window::ClickButton(int id) const {
     HWND button = Control(id);
     if (!button || !::IsWindowEnabled(button) || !::IsWindowVisible(button)) return false;
@@ -348,6 +380,233 @@ bool Window::PressKey(WORD virtualKey, Milliseconds timeout) const {
 
 bool Window::WaitUntilGone(Milliseconds timeout) const {
     return WaitUntil([&] { return !::IsWindow(m_hwnd) || !::IsWindowVisible(m_hwnd); }, timeout);
+}
+
+// ---- The shell's folder browser ---------------------------------------------
+
+namespace {
+
+// A block of memory inside another process, for messages whose arguments
+// point to memory (the tree view's): wine, like Windows, does not marshal them.
+class RemoteBlock {
+public:
+    RemoteBlock(HWND window, std::size_t size) : m_size(size) {
+        DWORD pid = 0;
+        ::GetWindowThreadProcessId(window, &pid);
+        m_process = ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+        if (m_process)
+            m_address = ::VirtualAllocEx(m_process, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    }
+    ~RemoteBlock() {
+        if (m_address) ::VirtualFreeEx(m_process, m_address, 0, MEM_RELEASE);
+        if (m_process) ::CloseHandle(m_process);
+    }
+    RemoteBlock(const RemoteBlock&) = delete;
+    RemoteBlock& operator=(const RemoteBlock&) = delete;
+
+    bool Ok() const { return m_address != nullptr; }
+    char* At(std::size_t offset) const { return static_cast<char*>(m_address) + offset; }
+    bool Write(std::size_t offset, const void* data, std::size_t size) const {
+        SIZE_T done = 0;
+        return offset + size <= m_size && ::WriteProcessMemory(m_process, At(offset), data, size, &done) && done == size;
+    }
+    bool Read(std::size_t offset, void* data, std::size_t size) const {
+        SIZE_T done = 0;
+        return offset + size <= m_size && ::ReadProcessMemory(m_process, At(offset), data, size, &done) && done == size;
+    }
+
+private:
+    std::size_t m_size;
+    HANDLE m_process = nullptr;
+    void* m_address = nullptr;
+};
+
+bool SameText(const std::string& a, const std::string& b) { return ::lstrcmpiA(a.c_str(), b.c_str()) == 0; }
+
+// How the browser names a drive: "C:" alone or in brackets after a label.
+bool NamesDrive(const std::string& text, char letter) {
+    const std::string bare = std::string(1, letter) + ":";
+    if (SameText(text, bare)) return true;
+    const std::string tail = "(" + bare + ")";
+    return text.size() >= tail.size() && SameText(text.substr(text.size() - tail.size()), tail);
+}
+
+}  // namespace
+
+bool SplitFolderPath(const std::string& path, char& drive, std::vector<std::string>& parts) {
+    if (path.size() < 2 || path[1] != ':' || !isalpha(static_cast<unsigned char>(path[0]))) return false;
+    drive = static_cast<char>(toupper(static_cast<unsigned char>(path[0])));
+    parts.clear();
+    std::string part;
+    for (std::size_t i = 2; i <= path.size(); ++i) {
+        if (i == path.size() || path[i] == '\\' || path[i] == '/') {
+            if (!part.empty()) parts.push_back(part);
+            part.clear();
+        } else {
+            part += path[i];
+        }
+    }
+    return true;
+}
+
+FolderBrowser::FolderBrowser(Window window) : m_window(window), m_tree(FindTree(window.Handle())) {}
+
+std::string FolderBrowser::Title() const {
+    // The title is the topmost visible text above the tree (the status line,
+    // which would sit below it, is hidden unless the program asks for it).
+    RECT tree;
+    if (!::GetWindowRect(m_tree, &tree)) return std::string();
+    HWND best = nullptr;
+    LONG bestTop = 0;
+    for (HWND child : ChildrenOf(m_window.Handle())) {
+        RECT r;
+        if (!IsTextStatic(child) || !::IsWindowVisible(child) || !::GetWindowRect(child, &r) || r.bottom > tree.top)
+            continue;
+        if (!best || r.top < bestTop) best = child, bestTop = r.top;
+    }
+    return TextOf(best);
+}
+
+HTREEITEM FolderBrowser::Next(HTREEITEM item, UINT relation) const {
+    DWORD_PTR result = 0;
+    if (!SendTo(m_tree, TVM_GETNEXTITEM, relation, reinterpret_cast<LPARAM>(item), result)) return nullptr;
+    return reinterpret_cast<HTREEITEM>(result);
+}
+
+std::string FolderBrowser::ItemText(HTREEITEM item) const {
+    constexpr std::size_t TextAt = 256, TextRoom = 520;
+    RemoteBlock block(m_tree, TextAt + TextRoom);
+    if (!item || !block.Ok()) return std::string();
+    TVITEMA query{};
+    query.mask = TVIF_HANDLE | TVIF_TEXT;
+    query.hItem = item;
+    query.pszText = block.At(TextAt);
+    query.cchTextMax = static_cast<int>(TextRoom);
+    const char nothing = '\0';
+    DWORD_PTR result = 0;
+    if (!block.Write(0, &query, sizeof query) || !block.Write(TextAt, &nothing, 1) ||
+        !SendTo(m_tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(block.At(0)), result) || !result)
+        return std::string();
+    // The tree copies the text into our buffer (it answers with a pointer of
+    // its own only for texts the program supplies on demand, which the
+    // browser does not use).
+    std::string text(TextRoom, '\0');
+    if (!block.Read(0, &query, sizeof query) || query.pszText != block.At(TextAt) ||
+        !block.Read(TextAt, &text[0], TextRoom))
+        return std::string();
+    text.resize(text.find('\0') == std::string::npos ? text.size() : text.find('\0'));
+    return text;
+}
+
+std::vector<std::string> FolderBrowser::SelectedItemNames() const {
+    std::vector<std::string> names;
+    for (HTREEITEM item = Next(nullptr, TVGN_CARET); item; item = Next(item, TVGN_PARENT))
+        names.insert(names.begin(), ItemText(item));
+    return names;
+}
+
+bool FolderBrowser::Expand(HTREEITEM item) const {
+    DWORD_PTR result = 0;
+    return SendTo(m_tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(item), result);
+}
+
+HTREEITEM FolderBrowser::ChildNamed(HTREEITEM parent, const std::string& name) const {
+    if (!Expand(parent)) return nullptr;
+    for (HTREEITEM child = Next(parent, TVGN_CHILD); child; child = Next(child, TVGN_NEXT))
+        if (SameText(ItemText(child), name)) return child;
+    return nullptr;
+}
+
+// The drive's item: a grandchild of the root (Desktop > My Computer > C:).
+HTREEITEM FolderBrowser::DriveItem(char letter) const {
+    HTREEITEM root = Next(nullptr, TVGN_ROOT);
+    if (!root || !Expand(root)) return nullptr;
+    for (HTREEITEM top = Next(root, TVGN_CHILD); top; top = Next(top, TVGN_NEXT)) {
+        // Only a folder that holds drives is worth opening.
+        if (!Expand(top)) continue;
+        for (HTREEITEM child = Next(top, TVGN_CHILD); child; child = Next(child, TVGN_NEXT))
+            if (NamesDrive(ItemText(child), letter)) return child;
+    }
+    return nullptr;
+}
+
+bool FolderBrowser::Select(HTREEITEM item) const {
+    DWORD_PTR result = 0;
+    return item && SendTo(m_tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item), result) && result &&
+           Next(nullptr, TVGN_CARET) == item;
+}
+
+bool FolderBrowser::SelectionIs(const std::string& path) const {
+    char drive = 0;
+    std::vector<std::string> parts;
+    if (!SplitFolderPath(path, drive, parts)) return false;
+    const std::vector<std::string> names = SelectedItemNames();
+    // Desktop, the folder of the drives, the drive, then one item per part.
+    if (names.size() != parts.size() + 3 || !NamesDrive(names[2], drive)) return false;
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        if (!SameText(names[i + 3], parts[i])) return false;
+    return true;
+}
+
+bool FolderBrowser::SelectFolder(const std::string& path) const {
+    char drive = 0;
+    std::vector<std::string> parts;
+    if (!SplitFolderPath(path, drive, parts)) return false;
+    HTREEITEM item = DriveItem(drive);
+    for (const std::string& part : parts) item = item ? ChildNamed(item, part) : nullptr;
+    return Select(item) && SelectionIs(path);
+}
+
+bool FolderBrowser::SelectTopItem(const std::string& name) const {
+    HTREEITEM root = Next(nullptr, TVGN_ROOT);
+    if (root && SameText(ItemText(root), name)) return Select(root);
+    return root && Select(ChildNamed(root, name));
+}
+
+// ---- Screenshots ------------------------------------------------------------
+
+bool SaveScreenshot(const std::string& bmpPath) {
+    HWND desktop = ::GetDesktopWindow();
+    RECT all;
+    if (!::GetWindowRect(desktop, &all)) return false;
+    const int width = all.right - all.left, height = all.bottom - all.top;
+    if (width <= 0 || height <= 0) return false;
+    HDC screen = ::GetDC(desktop);
+    HDC memory = ::CreateCompatibleDC(screen);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ old = ::SelectObject(memory, bitmap);
+    const bool copied = ::BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY) != FALSE;
+    ::SelectObject(memory, old);
+
+    BITMAPINFOHEADER header{};
+    header.biSize = sizeof header;
+    header.biWidth = width;
+    header.biHeight = height;  // bottom-up, as BMP files store rows
+    header.biPlanes = 1;
+    header.biBitCount = 24;
+    header.biCompression = BI_RGB;
+    const DWORD stride = (static_cast<DWORD>(width) * 3 + 3) & ~3u;
+    std::vector<BYTE> pixels(static_cast<std::size_t>(stride) * height);
+    const bool read = copied && ::GetDIBits(memory, bitmap, 0, static_cast<UINT>(height), pixels.data(),
+                                            reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS) == height;
+    ::DeleteObject(bitmap);
+    ::DeleteDC(memory);
+    ::ReleaseDC(desktop, screen);
+    if (!read) return false;
+
+    BITMAPFILEHEADER file{};
+    file.bfType = 0x4D42;  // "BM"
+    file.bfOffBits = sizeof file + sizeof header;
+    file.bfSize = file.bfOffBits + static_cast<DWORD>(pixels.size());
+    header.biSizeImage = static_cast<DWORD>(pixels.size());
+    HANDLE out = ::CreateFileA(bmpPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (out == INVALID_HANDLE_VALUE) return false;
+    DWORD done = 0;
+    bool ok = ::WriteFile(out, &file, sizeof file, &done, nullptr) && done == sizeof file;
+    ok = ok && ::WriteFile(out, &header, sizeof header, &done, nullptr) && done == sizeof header;
+    ok = ok && ::WriteFile(out, pixels.data(), static_cast<DWORD>(pixels.size()), &done, nullptr) &&
+         done == pixels.size();
+    return ::CloseHandle(out) && ok;
 }
 
 // ---- Processes --------------------------------------------------------------
@@ -424,6 +683,18 @@ Window Process::WaitForWindowWithCaption(const std::string& caption, Millisecond
         [&] {
             for (const Window& w : VisibleWindows())
                 if (w.Caption() == caption) found = w;
+            return static_cast<bool>(found) || !IsRunning();
+        },
+        timeout);
+    return found;
+}
+
+Window Process::WaitForOwnedWindow(HWND owner, WindowKind kind, Milliseconds timeout) const {
+    Window found;
+    WaitUntil(
+        [&] {
+            for (const Window& w : VisibleWindows())
+                if (w.Owner() == owner && w.Kind() == kind) found = w;
             return static_cast<bool>(found) || !IsRunning();
         },
         timeout);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <windows.h>
+#include <commctrl.h>
 
 #include <chrono>
 #include <string>
@@ -56,8 +57,8 @@ private:
 
 // ---- Windows ----------------------------------------------------------------
 
-enum class WindowKind { MessageBox, Dialog, Other };
-const char* WindowKindName(WindowKind kind);  // "message-box", "dialog", "other"
+enum class WindowKind { MessageBox, Dialog, FolderBrowser, Other };
+const char* WindowKindName(WindowKind kind);  // "message-box", "dialog", "folder-browser", "other"
 
 // The icon of a message box, by which system icon it shows. It is read from
 // the screen (see MessageIcon), so the box must be in view, as for a person.
@@ -86,6 +87,15 @@ public:
     std::string ControlText(int id) const;
     int CheckState(int id) const;  // BST_UNCHECKED, BST_CHECKED, BST_INDETERMINATE; -1 when absent
     bool IsEnabled(int id) const;
+    bool IsWindowEnabled() const { return ::IsWindowEnabled(m_hwnd) != FALSE; }
+    // Replaces a control's text (WM_SETTEXT, as typing leaves it; no
+    // notification is looked at). False when the program did not answer.
+    bool SetControlText(int id, const std::string& text) const;
+    // Clicks a check box and returns once the dialog has handled the click
+    // (BM_CLICK sent, not posted: the box toggles itself and notifies the
+    // dialog with BN_CLICKED before the send returns). False when there is
+    // no such enabled, visible control or the program did not answer.
+    bool ClickCheckBox(int id) const;
 
     // Message boxes: the static text (line breaks as in the program, "\n"),
     // and the icon it shows: None when the icon control is hidden or empty,
@@ -113,10 +123,69 @@ public:
     bool WaitForFocusInside(Milliseconds timeout = DefaultTimeout) const;
 
     bool WaitUntilGone(Milliseconds timeout = DefaultTimeout) const;
+    // True when the program's thread handles messages (a send returns).
+    bool Answers() const;
+    // Paints the window, its frame and its children now (so a screenshot
+    // shows it whole), then waits until the program answers.
+    bool Repaint() const;
 
 private:
     HWND m_hwnd = nullptr;
 };
+
+// ---- The shell's folder browser ---------------------------------------------
+
+// The classic browser that SHBrowseForFolder shows: a dialog with a title
+// text above a folder tree, OK and Cancel. The tree lives in the other
+// process, so its items are read through memory allocated there.
+class FolderBrowser {
+public:
+    FolderBrowser() = default;
+    explicit FolderBrowser(Window window);
+
+    explicit operator bool() const { return static_cast<bool>(m_window) && m_tree != nullptr; }
+    const Window& GetWindow() const { return m_window; }
+
+    // The text shown above the tree.
+    std::string Title() const;
+    // The texts of the selected item and its ancestors, from the tree's root
+    // (the desktop) down; empty when nothing is selected.
+    std::vector<std::string> SelectedItemNames() const;
+    // True when the selected item is the file-system folder `path` (a full
+    // path with a drive letter; a trailing backslash does not count).
+    bool SelectionIs(const std::string& path) const;
+
+    // Selects the folder `path` by expanding the tree from the drive down,
+    // as a person would click through it. False when an item is missing.
+    bool SelectFolder(const std::string& path) const;
+    // Selects the item `name` among the children of the tree's root (a
+    // virtual folder such as "My Computer"), or the root itself when `name`
+    // is the root's text.
+    bool SelectTopItem(const std::string& name) const;
+
+    bool Confirm() const { return m_window.ClickButton(IDOK); }
+    bool Cancel() const { return m_window.ClickButton(IDCANCEL); }
+
+private:
+    HTREEITEM Next(HTREEITEM item, UINT relation) const;
+    std::string ItemText(HTREEITEM item) const;
+    bool Expand(HTREEITEM item) const;
+    HTREEITEM ChildNamed(HTREEITEM parent, const std::string& name) const;
+    HTREEITEM DriveItem(char letter) const;
+    bool Select(HTREEITEM item) const;
+
+    Window m_window;
+    HWND m_tree = nullptr;
+};
+
+// Splits "C:\a\b\" into the drive letter ('C') and {"a", "b"}; false when
+// the path does not begin with a drive.
+bool SplitFolderPath(const std::string& path, char& drive, std::vector<std::string>& parts);
+
+// ---- Screenshots ------------------------------------------------------------
+
+// Saves the whole screen (the desktop window) as a 24-bit BMP file.
+bool SaveScreenshot(const std::string& bmpPath);
 
 // ---- Processes --------------------------------------------------------------
 
@@ -145,6 +214,8 @@ public:
     std::vector<Window> WaitForWindows(Milliseconds timeout = DefaultTimeout) const;
     // Waits for a visible window of the process whose caption is `caption`.
     Window WaitForWindowWithCaption(const std::string& caption, Milliseconds timeout = DefaultTimeout) const;
+    // Waits for a visible window of the given kind owned by `owner`.
+    Window WaitForOwnedWindow(HWND owner, WindowKind kind, Milliseconds timeout = DefaultTimeout) const;
 
     // Waits for the process to end; true with its exit code when it did.
     // Every visible top-level window that appears meanwhile is recorded in

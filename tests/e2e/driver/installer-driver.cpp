@@ -14,6 +14,14 @@
 // Windows version (win95, win98, winme, nt40, winxp, win10, ...) is set for
 // PROGRAM's file name for this run.
 //
+//   installer-driver.exe demo PROGRAM.exe OUTDIR
+//
+// Runs a prepared installer as a person would: waits for the dialog, prints
+// each player row ("row: [x] caption | directory", [ ] when not ticked),
+// saves a screenshot as OUTDIR\dialog.bmp, presses Install, prints the
+// message box that follows ("message: caption | text"), saves
+// OUTDIR\success.bmp, presses OK and prints "exit: N" once the program ended.
+//
 // Exit code: 0 done, 1 the program did not behave (no window, did not end),
 // 2 usage.
 #include "Driver.h"
@@ -31,7 +39,9 @@
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: installer-driver.exe observe [--version V] PROGRAM.exe\n");
+    std::fprintf(stderr,
+                 "usage: installer-driver.exe observe [--version V] PROGRAM.exe\n"
+                 "       installer-driver.exe demo PROGRAM.exe OUTDIR\n");
     return 2;
 }
 
@@ -76,6 +86,7 @@ int Observe(const std::string& program, const std::string& version) {
             Print("text", window.ControlText(IDC_INTRO));
             if (!window.ClickButton(IDCANCEL)) return Fail("the dialog has no enabled Cancel button");
             break;
+        case driver::WindowKind::FolderBrowser:
         case driver::WindowKind::Other:
             window.PressCloseBox();
             break;
@@ -86,11 +97,51 @@ int Observe(const std::string& program, const std::string& version) {
     return 0;
 }
 
+const int RowChecks[] = {IDC_CHECK_WINAMP2, IDC_CHECK_WINAMP3, IDC_CHECK_XMPLAY};
+const int RowEdits[] = {IDC_EDIT_WINAMP2, IDC_EDIT_WINAMP3, IDC_EDIT_XMPLAY};
+
+bool Screenshot(const driver::Window& shown, const std::string& path) {
+    if (!shown.Repaint() || !driver::SaveScreenshot(path)) return false;
+    Print("screenshot", path);
+    return true;
+}
+
+int Demo(const std::string& program, const std::string& outDir) {
+    driver::Process process;
+    std::string error;
+    if (!process.Start(program, error)) return Fail(error);
+    const std::vector<driver::Window> windows = process.WaitForWindows();
+    if (windows.empty()) return Fail(process.IsRunning() ? "no window appeared" : "the program ended without a window");
+    const driver::Window dialog = windows.front();
+    if (dialog.Kind() != driver::WindowKind::Dialog)
+        return Fail("the first window is not the installer's dialog: \"" + driver::Escaped(dialog.Caption()) + "\" " +
+                    driver::Escaped(dialog.MessageText()));
+    Print("caption", dialog.Caption());
+    for (int row = 0; row < 3; ++row) {
+        const bool ticked = dialog.CheckState(RowChecks[row]) == BST_CHECKED;
+        Print("row", std::string(ticked ? "[x] " : "[ ] ") + dialog.ControlText(RowChecks[row]) + " | " +
+                         dialog.ControlText(RowEdits[row]));
+    }
+    if (!Screenshot(dialog, outDir + "\\dialog.bmp")) return Fail("cannot save the screenshot of the dialog");
+    if (!dialog.ClickButton(IDOK)) return Fail("Install is not enabled");
+
+    const driver::Window box = process.WaitForOwnedWindow(dialog.Handle(), driver::WindowKind::MessageBox);
+    if (!box) return Fail("no message box followed Install");
+    Print("message", box.Caption() + " | " + box.MessageText());
+    if (!Screenshot(box, outDir + "\\success.bmp")) return Fail("cannot save the screenshot of the message");
+    if (!box.ClickButton(IDOK)) return Fail("the message box has no OK button");
+    DWORD exitCode = 0;
+    if (!process.WaitForExit(exitCode)) return Fail("the program did not end");
+    std::printf("exit: %lu\n", static_cast<unsigned long>(exitCode));
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     // Plain \n line ends for the scripts that read us.
     _setmode(_fileno(stdout), _O_BINARY);
+    if (argc == 4 && std::strcmp(argv[1], "demo") == 0) return Demo(argv[2], argv[3]);
     if (argc < 3 || std::strcmp(argv[1], "observe") != 0) return Usage();
     std::string version;
     int next = 2;
