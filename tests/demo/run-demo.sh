@@ -18,25 +18,8 @@ prefix=$BUILD/wine/demo-prefix
 "$ROOT/dev" prefix "$prefix"
 export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all
 
+"$ROOT/tests/demo/sample-players.sh" "$prefix"
 players=$prefix/drive_c/Players
-mkdir -p "$players/Winamp/Plugins" "$players/Winamp3/Wacs" "$players/XMPlay"
-for exe in Winamp/winamp.exe Winamp/uninstall.exe Winamp3/studio.exe Winamp3/uninstall.exe XMPlay/xmplay.exe; do
-  : >"$players/$exe"
-done
-cat >"$prefix/demo-players.reg" <<'REG'
-REGEDIT4
-
-[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Uninstall\Winamp]
-"UninstallString"="\"C:\\Players\\Winamp\\uninstall.exe\""
-
-[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Uninstall\Winamp3]
-"UninstallString"="\"C:\\Players\\Winamp3\\uninstall.exe\""
-
-[HKEY_LOCAL_MACHINE\Software\Classes\XMPlay\DefaultIcon]
-@="C:\\Players\\XMPlay\\xmplay.exe,1"
-REG
-wine regedit /S "$prefix/demo-players.reg"
-wineserver -w
 
 if [ -n "${DISPLAY:-}" ] && [ "${DEMO_HEADLESS:-0}" != 1 ]; then
   echo "==> opening the installer; the sample players are in C:\\Players of $prefix"

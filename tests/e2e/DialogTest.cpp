@@ -63,6 +63,13 @@ std::string PluginDir(int row) {
     const std::string sub = Players[row].pluginSubdir;
     return sub.empty() ? PlayerDir(row) : PlayerDir(row) + "\\" + sub;
 }
+// A message naming a plug-in file as NT names it, for the naming of the run.
+std::string ForNaming(std::string message, bool win9x) {
+    const std::size_t at = message.find("demo.");
+    if (win9x && at != std::string::npos) message.insert(at + 4, "9x");
+    return message;
+}
+
 std::string PluginFile(int row, bool win9x) {
     return PluginDir(row) + "\\" + Players[row].prefix + "demo" + (win9x ? "9x" : "") + Players[row].suffix;
 }
@@ -555,7 +562,8 @@ TEST_P(FullInstall, WritesEveryPlayerThenReportsSuccessAndEnds) {
         ASSERT_TRUE(dialog.ClickButton(IDOK));
     }
     ExpectSuccessAndEnd(dialog);
-    for (int row = 0; row < 3; ++row) ExpectInstalled(row, c.win9x);
+    const bool win9x = *c.version ? c.win9x : driver::RunsAs9x("");
+    for (int row = 0; row < 3; ++row) ExpectInstalled(row, win9x);
 }
 
 const InstallCase InstallCases[] = {
@@ -582,7 +590,8 @@ class SecondRowFails : public DialogRun, public ::testing::WithParamInterface<Fa
 TEST_P(SecondRowFails, ShowsOneErrorAndKeepsTheDialog) {
     const FailureCase& c = GetParam();
     AddAllPlayers();
-    const std::string blocker = PluginFile(1, false);
+    const bool win9x = driver::RunsAs9x("");
+    const std::string blocker = PluginFile(1, win9x);
     switch (c.how) {
         case Break::NoExecutable: ASSERT_TRUE(::DeleteFileA((PlayerDir(1) + "\\studio.exe").c_str())); break;
         case Break::PluginFileIsAFolder: ASSERT_TRUE(::CreateDirectoryA(blocker.c_str(), nullptr)); break;
@@ -595,15 +604,15 @@ TEST_P(SecondRowFails, ShowsOneErrorAndKeepsTheDialog) {
     const Window box = TakeMessageBox(dialog);
     ASSERT_TRUE(box);
     EXPECT_EQ("Error", box.Caption());
-    EXPECT_EQ(c.message, box.MessageText());
+    EXPECT_EQ(ForNaming(c.message, win9x), box.MessageText());
     EXPECT_EQ(BoxIcon::Error, box.MessageIcon());
     Shot("error");
     ASSERT_TRUE(box.ClickButton(IDOK));
     ASSERT_TRUE(box.WaitUntilGone());
     ExpectDialogAlone(dialog);
     EXPECT_EQ(before, StateOf(dialog));
-    ExpectInstalled(0, false);
-    EXPECT_FALSE(Exists(PluginFile(2, false))) << "rows after the failure are not attempted";
+    ExpectInstalled(0, win9x);
+    EXPECT_FALSE(Exists(PluginFile(2, win9x))) << "rows after the failure are not attempted";
 
     // Mend the second player and mark the first copy: the second Install
     // (from the keyboard, once the focus is back) must write every row again.
@@ -611,10 +620,10 @@ TEST_P(SecondRowFails, ShowsOneErrorAndKeepsTheDialog) {
         case Break::NoExecutable: ASSERT_TRUE(WriteFileBytes(PlayerDir(1) + "\\studio.exe", "player")); break;
         case Break::PluginFileIsAFolder: ASSERT_TRUE(::RemoveDirectoryA(blocker.c_str())); break;
     }
-    ASSERT_TRUE(WriteFileBytes(PluginFile(0, false), "to be rewritten"));
+    ASSERT_TRUE(WriteFileBytes(PluginFile(0, win9x), "to be rewritten"));
     ASSERT_TRUE(dialog.PressKey(VK_RETURN)) << "the focus never came back to the dialog";
     ExpectSuccessAndEnd(dialog);
-    for (int row = 0; row < 3; ++row) ExpectInstalled(row, false);
+    for (int row = 0; row < 3; ++row) ExpectInstalled(row, win9x);
 }
 
 const FailureCase FailureCases[] = {

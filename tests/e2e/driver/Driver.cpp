@@ -231,8 +231,19 @@ bool SetWineWindowsVersion(const std::string& exeFileName, const std::string& ve
     return result == ERROR_SUCCESS;
 }
 
+std::string DefaultWindowsVersion() {
+    const char* version = std::getenv("INSTALLER_E2E_WINDOWS");
+    return version ? version : "";
+}
+
+bool RunsAs9x(const std::string& version) {
+    const std::string effective = version.empty() ? DefaultWindowsVersion() : version;
+    return effective == "win98" || effective == "winme";
+}
+
 ScopedWineWindowsVersion::ScopedWineWindowsVersion(std::string exeFileName, const std::string& version)
-    : m_exe(std::move(exeFileName)), m_ok(SetWineWindowsVersion(m_exe, version)) {}
+    : m_exe(std::move(exeFileName)),
+      m_ok(SetWineWindowsVersion(m_exe, version.empty() ? DefaultWindowsVersion() : version)) {}
 
 ScopedWineWindowsVersion::~ScopedWineWindowsVersion() {
     SetWineWindowsVersion(m_exe, "");

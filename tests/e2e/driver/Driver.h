@@ -41,7 +41,16 @@ bool WaitUntil(Condition done, Milliseconds timeout = DefaultTimeout) {
 // win7, win10. Returns false when the registry refused.
 bool SetWineWindowsVersion(const std::string& exeFileName, const std::string& version);
 
-// Sets the version for one program for as long as the object lives.
+// The version a run uses when a case names none: INSTALLER_E2E_WINDOWS from
+// the environment (the compatibility matrix sets it), else wine's default.
+std::string DefaultWindowsVersion();
+
+// True when a program started with `version` (empty: the default above)
+// runs as Windows 98 or ME, and so gets the 9x build and file names.
+bool RunsAs9x(const std::string& version);
+
+// Sets the version for one program for as long as the object lives; an empty
+// version means DefaultWindowsVersion().
 class ScopedWineWindowsVersion {
 public:
     ScopedWineWindowsVersion(std::string exeFileName, const std::string& version);

@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# Runs the whole end-to-end suite under wine's per-program Windows versions
+# and under several ANSI code pages, and after each suite one installation
+# of the sample plug-in through the dialog, and prints a table of results.
+#
+#   tests/compat/run-matrix.sh BUILD_DIR [ROW ...]
+#
+# A row is VERSION:CODEPAGE, for example win98:1252 or win10:932. Without rows
+# the full matrix runs; --ci runs the rows CI runs. The Windows 95 refusal is
+# checked in every run. The table is also written to BUILD_DIR/matrix.md.
+set -euo pipefail
+ROOT=$(cd "$(dirname "$0")/../.." && pwd)
+BUILD=$(realpath -m "${1:?usage: run-matrix.sh BUILD_DIR [--ci | ROW ...]}")
+shift
+WIN32_TREE=$BUILD/win32
+HOST_TREE=$BUILD/host
+
+FULL=(win98:1252 winme:1252 nt40:1252 win2k:1252 winxp:1252 win7:1252 win10:1252 win10:1251 win10:932)
+CI=(win98:1252 winxp:1252 win10:1252 win10:932)
+if [ $# -eq 0 ]; then rows=("${FULL[@]}"); elif [ "$1" = --ci ]; then rows=("${CI[@]}"); else rows=("$@"); fi
+
+# Windows programs need a display.
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$BUILD" "${rows[@]}"
+fi
+
+locale_of() {
+  case $1 in
+    1252) echo en_US.UTF-8 ;;
+    1251) echo ru_RU.UTF-8 ;;
+    932) echo ja_JP.UTF-8 ;;
+    *) echo "unknown code page $1" >&2; return 1 ;;
+  esac
+}
+
+work=$BUILD/matrix
+mkdir -p "$work"
+installer=$work/installer.exe
+"$HOST_TREE/prepare-installer" --nt "$WIN32_TREE/fixtures/nt/in_demo.dll" --9x "$WIN32_TREE/fixtures/9x/in_demo.dll" \
+  -o "$installer" "$WIN32_TREE/installer.exe" >/dev/null
+driver=$WIN32_TREE/installer-driver.exe
+
+# Which build a written file holds.
+build_of() {
+  if cmp -s "$1" "$WIN32_TREE/fixtures/nt/in_demo.dll"; then echo NT
+  elif cmp -s "$1" "$WIN32_TREE/fixtures/9x/in_demo.dll"; then echo 9x
+  else echo "other"; fi
+}
+
+set_version() {  # version for installer.exe in the current prefix
+  wine reg add 'HKCU\Software\Wine\AppDefaults\installer.exe' /v Version /d "$1" /f >/dev/null 2>&1
+}
+
+table=$work/matrix.md
+printf '| Windows | code page | end-to-end suite | installation through the dialog | files written | build in them |\n|---|---|---|---|---|---|\n' >"$table"
+status=0
+for row in "${rows[@]}"; do
+  version=${row%%:*} codepage=${row##*:}
+  prefix=$work/prefix-$version-$codepage
+  echo "==> $version, code page $codepage" >&2
+  "$ROOT/dev" prefix "$prefix"
+  export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all LC_ALL=$(locale_of "$codepage") INSTALLER_E2E_WINDOWS=$version
+
+  suite_log=$work/e2e-$version-$codepage.log
+  if ctest --test-dir "$WIN32_TREE" -R '^e2e\.' -j1 --output-on-failure >"$suite_log" 2>&1; then
+    suite="passed ($(grep -oE 'out of [0-9]+' "$suite_log" | grep -oE '[0-9]+') entries)"
+  else
+    suite="**failed**: $(grep -oE '[0-9]+ tests failed out of [0-9]+' "$suite_log" || echo 'see log')"
+    status=1
+  fi
+
+  "$ROOT/tests/demo/sample-players.sh" "$prefix"
+  set_version "$version"
+  demo_log=$work/demo-$version-$codepage.log
+  if wine "$driver" demo "$(winepath -w "$installer")" "$(winepath -w "$work")" >"$demo_log" 2>&1 &&
+     grep -q '^exit: 0' "$demo_log"; then
+    demo=done
+  else
+    demo="**failed**"
+    status=1
+  fi
+  names=() builds=()
+  for dir in Winamp/Plugins Winamp3/Wacs XMPlay; do
+    for file in "$prefix/drive_c/Players/$dir"/*; do
+      case $(basename "$file") in *.exe) continue ;; esac
+      [ -f "$file" ] || continue
+      names+=("$(basename "$file")")
+      builds+=("$(build_of "$file")")
+    done
+  done
+  expected_build=NT
+  case $version in win98|winme) expected_build=9x ;; esac
+  for b in "${builds[@]}"; do [ "$b" = "$expected_build" ] || { status=1; demo="$demo, **wrong build**"; break; }; done
+  [ ${#names[@]} -eq 3 ] || { status=1; demo="$demo, **${#names[@]} files**"; }
+  rm -f "$work"/*.bmp
+  wineserver -k 2>/dev/null || true
+  printf '| %s | %s | %s | %s | %s | %s |\n' "$version" "$codepage" "$suite" "$demo" "${names[*]}" \
+    "$(printf '%s\n' "${builds[@]}" | sort -u | tr '\n' ' ')" >>"$table"
+done
+
+# Windows 95: one refusal box, whatever else is right.
+prefix=$work/prefix-win95
+"$ROOT/dev" prefix "$prefix"
+export WINEPREFIX=$prefix LC_ALL=en_US.UTF-8
+unset INSTALLER_E2E_WINDOWS
+observe=$(wine "$driver" observe --version win95 "$(winepath -w "$installer")" 2>&1 || true)
+wineserver -k 2>/dev/null || true
+if grep -q '^text: Unable to install - incorrect OS version detected.\\n\\nThis plugin requires Windows 98, Windows NT 4, or higher.$' <<<"$observe" &&
+   grep -q '^window: message-box' <<<"$observe"; then
+  win95="refused with the OS-version message, as it must"
+else
+  win95="**not refused as expected**"
+  status=1
+  echo "$observe" >&2
+fi
+printf '| win95 | 1252 | — | %s | — | — |\n' "$win95" >>"$table"
+
+cat "$table"
+exit $status
