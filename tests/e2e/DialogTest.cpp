@@ -1,6 +1,7 @@
 // The installer's dialog, end to end: the prepared installer under wine, its
 // players set up in the prefix's registry and on its drive C:, driven only
 // through its windows; what it writes is checked on disk afterwards.
+#include "CaseSupport.h"
 #include "Driver.h"
 #include "InstallerVariant.h"
 #include "payload/ByteView.h"
@@ -20,6 +21,9 @@
 namespace {
 
 using driver::BoxIcon;
+using e2e::CaseName;
+using e2e::Describe;
+using e2e::TempFolder;
 using driver::FolderBrowser;
 using driver::Milliseconds;
 using driver::Process;
@@ -239,24 +243,7 @@ DialogState StateOf(const Window& dialog) {
     return s;
 }
 
-// A case's name as a test name: gtest allows letters, digits and '_'.
-template <typename Case>
-std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
-    std::string name = info.param.name;
-    for (char& ch : name)
-        if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
-    return name;
-}
-
 // ---- The fixture ----------------------------------------------------------------
-
-std::string TempFolder() {
-    char temp[MAX_PATH] = {};
-    ::GetTempPathA(MAX_PATH, temp);
-    std::string folder = std::string(temp) + "installer-e2e";
-    ::CreateDirectoryA(folder.c_str(), nullptr);
-    return folder;
-}
 
 class DialogRun : public ::testing::Test {
 protected:

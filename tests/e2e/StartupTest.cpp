@@ -1,6 +1,7 @@
 // The installer's start-up, end to end: the real installer.exe, its slots
 // filled (or not) in a copy, run under wine as its own process, and watched
 // and answered only through its windows.
+#include "CaseSupport.h"
 #include "Driver.h"
 #include "InstallerVariant.h"
 #include "payload/PayloadSlot.h"
@@ -19,6 +20,8 @@
 namespace {
 
 using driver::BoxIcon;
+using e2e::Describe;
+using e2e::TempFolder;
 using driver::Process;
 using driver::Window;
 using driver::WindowKind;
@@ -54,28 +57,6 @@ struct StartupCase {
 };
 
 std::ostream& operator<<(std::ostream& out, const StartupCase& c) { return out << c.name; }
-std::string CaseName(const ::testing::TestParamInfo<StartupCase>& info) {
-    std::string name = info.param.name;
-    for (char& c : name)
-        if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-    return name;
-}
-
-std::string Describe(const std::vector<Window>& windows) {
-    std::string text;
-    for (const Window& w : windows)
-        text += std::string(" [") + driver::WindowKindName(w.Kind()) + " \"" + driver::Escaped(w.Caption()) + "\"]";
-    return text.empty() ? " (none)" : text;
-}
-
-std::string TempFolder() {
-    char temp[MAX_PATH] = {};
-    ::GetTempPathA(MAX_PATH, temp);
-    std::string folder = std::string(temp) + "installer-e2e";
-    ::CreateDirectoryA(folder.c_str(), nullptr);
-    return folder;
-}
-
 class InstallerRun : public ::testing::Test {
 protected:
     // Builds this case's installer copy; fails the test when it cannot.
@@ -194,7 +175,7 @@ const StartupCase RefusalCases[] = {
     {"bad-prefix-on-95", Demo("fixtures/e2e/bad-prefix.dll"), Demo(Win9xDemo), "win95", OriginalFilenameFailed},
     {"windows-95", Demo(NtDemo), Demo(Win9xDemo), "win95", UnsupportedOs},
 };
-INSTANTIATE_TEST_SUITE_P(Startup, Refusal, ::testing::ValuesIn(RefusalCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(Startup, Refusal, ::testing::ValuesIn(RefusalCases), e2e::CaseName<StartupCase>);
 
 // ---- Accepted: the dialog, captioned with the display title ----------------
 
@@ -225,7 +206,7 @@ const StartupCase AcceptedCases[] = {
     {"9x-image-unread-on-98", Demo(NtDemo), Demo("fixtures/e2e/bad-prefix.dll"), "win98", DemoTitle},
     {"9x-length-zero-on-98", Demo(NtDemo), {Win9xDemo, 0}, "win98", DemoTitle},
 };
-INSTANTIATE_TEST_SUITE_P(Startup, Accepted, ::testing::ValuesIn(AcceptedCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(Startup, Accepted, ::testing::ValuesIn(AcceptedCases), e2e::CaseName<StartupCase>);
 
 // ---- The other ways out of the dialog end the program as quietly -----------
 

@@ -1,0 +1,42 @@
+// Small helpers shared by the end-to-end suites.
+#pragma once
+
+#include "Driver.h"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// A case's name as a test name: gtest allows letters, digits and '_'.
+template <typename Case>
+std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
+    std::string name = info.param.name;
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return name;
+}
+
+// The windows seen, for failure messages.
+inline std::string Describe(const std::vector<driver::Window>& windows) {
+    std::string text;
+    for (const driver::Window& w : windows)
+        text += std::string(" [") + driver::WindowKindName(w.Kind()) + " \"" + driver::Escaped(w.Caption()) + "\"]";
+    return text.empty() ? " (none)" : text;
+}
+
+// Where the suites put their installer copies (inside the prefix's Temp).
+inline std::string TempFolder() {
+    char temp[MAX_PATH] = {};
+    ::GetTempPathA(MAX_PATH, temp);
+    std::string folder = std::string(temp) + "installer-e2e";
+    ::CreateDirectoryA(folder.c_str(), nullptr);
+    return folder;
+}
+
+}  // namespace e2e
