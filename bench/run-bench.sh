@@ -39,39 +39,10 @@ trap 'wineserver -k 2>/dev/null || true' EXIT
 # A fresh prefix: no crash debugger, every program in a virtual desktop
 # (on a bare X server every closed window costs about two seconds).
 log "fresh wine prefix: $WINEPREFIX"
-wineboot -i >/dev/null 2>&1
+"$ROOT/dev" prefix "$WINEPREFIX"
 DRIVE=$WINEPREFIX/drive_c
 # The players as a user has them: installed, registered, found by the installer.
-mkdir -p "$DRIVE/Players/Winamp/Plugins" "$DRIVE/Players/Winamp3/Wacs" "$DRIVE/Players/XMPlay"
-: >"$DRIVE/Players/Winamp/winamp.exe"
-: >"$DRIVE/Players/Winamp/UninstWA.exe"
-: >"$DRIVE/Players/Winamp3/studio.exe"
-: >"$DRIVE/Players/Winamp3/UninstWA3.exe"
-: >"$DRIVE/Players/XMPlay/xmplay.exe"
-cat >"$OUT/bench.reg" <<'REG'
-REGEDIT4
-
-[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\AeDebug]
-"Debugger"=""
-"Auto"="1"
-
-[HKEY_CURRENT_USER\Software\Wine\Explorer]
-"Desktop"="Bench"
-
-[HKEY_CURRENT_USER\Software\Wine\Explorer\Desktops]
-"Bench"="1024x768"
-
-[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Uninstall\Winamp]
-"UninstallString"="C:\\Players\\Winamp\\UninstWA.exe"
-
-[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Uninstall\Winamp3]
-"UninstallString"="C:\\Players\\Winamp3\\UninstWA3.exe"
-
-[HKEY_LOCAL_MACHINE\Software\Classes\XMPlay\DefaultIcon]
-@="C:\\Players\\XMPlay\\xmplay.exe"
-REG
-wine regedit /S "$OUT/bench.reg" >/dev/null 2>&1
-wineserver -w
+"$ROOT/tests/demo/sample-players.sh" "$WINEPREFIX"
 # One wine server for the whole run, so that no sample pays for its start.
 wineserver -p
 
