@@ -1,22 +1,19 @@
 #include "PlayerFileNames.h"
 
+#include "install/PlayerTable.h"
+
 namespace {
 
-struct PlayerConvention {
-    const char* player;
-    const char* prefix;
-    const char* extension;
-};
+// How the author knows the players; the names themselves come from the
+// installer's own table.
+const char* const playerNames[PlayerCount] = {"Winamp 2/5", "Winamp 3", "XMPlay"};
 
-const PlayerConvention conventions[PlayerCount] = {
-    {"Winamp 2/5", "in_", ".dll"},
-    {"Winamp 3", "cnv_", ".wac"},
-    {"XMPlay", "xmp-", ".dll"},
-};
+std::string ToStd(const CString& text) { return std::string(text.GetString(), text.GetLength()); }
 
 }  // namespace
 
 PlayerFileNames FileNamesFor(int player, const std::string& baseName) {
-    const PlayerConvention& c = conventions[player];
-    return {c.player, c.prefix + baseName + c.extension, c.prefix + baseName + "9x" + c.extension};
+    const PlayerTarget& row = PlayerTable[player];
+    const CString base(baseName.c_str(), baseName.size());
+    return {playerNames[player], ToStd(PluginFileNameNT(row, base)), ToStd(PluginFileName9x(row, base))};
 }

@@ -2,6 +2,8 @@
 // for telling the plug-in author what a prepared installer will write.
 #pragma once
 
+#include "install/PlayerTable.h"
+
 #include <string>
 
 struct PlayerFileNames {
@@ -9,8 +11,6 @@ struct PlayerFileNames {
     std::string nt;      // the name written on the NT family
     std::string win9x;   // the name written on Windows 98 and ME
 };
-
-constexpr int PlayerCount = 3;
 
 // Winamp 2/5, Winamp 3, XMPlay, in the installer's order.
 PlayerFileNames FileNamesFor(int player, const std::string& baseName);
