@@ -30,6 +30,13 @@ inline std::string Describe(const std::vector<driver::Window>& windows) {
     return text.empty() ? " (none)" : text;
 }
 
+// The caption the system gives a message box shown without one ("Error" in
+// English, localised elsewhere): asked of a box of our own, then closed.
+std::string SystemDefaultMessageBoxCaption();
+
+// The shell's name for "My Computer" in the running language.
+std::string MyComputerDisplayName();
+
 // Where the suites put their installer copies (inside the prefix's Temp).
 inline std::string TempFolder() {
     char temp[MAX_PATH] = {};

@@ -734,7 +734,8 @@ TEST_P(Browse, StartsAtTheFieldAndReturnsTheChoice) {
             ASSERT_TRUE(browser.Confirm());
             break;
         case Pick::VirtualFolder:
-            ASSERT_TRUE(browser.SelectTopItem(c.target)) << c.target;
+            // The item's name is the shell's, in the language of the run.
+            ASSERT_TRUE(browser.SelectTopItem(e2e::MyComputerDisplayName())) << c.target;
             ASSERT_TRUE(browser.Confirm());
             break;
         case Pick::CancelAfterMoving:
@@ -1067,11 +1068,14 @@ TEST_F(Resources, MinimizedDialogShowsItsIcon) {
     EXPECT_EQ(big, small) << "one icon for both sizes";
     EXPECT_EQ(big, drag);
 
-    ::ShowWindow(dialog.Handle(), SW_MINIMIZE);
+    // Minimized the way the caption's button does it, through the dialog's
+    // own thread: a ShowWindow from this process is only queued over there.
+    DWORD_PTR ignored = 0;
+    ::SendMessageTimeoutA(dialog.Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
     ASSERT_TRUE(driver::WaitUntil([&] { return ::IsIconic(dialog.Handle()) != FALSE; }));
     EXPECT_TRUE(dialog.Repaint()) << "the minimized dialog stopped answering while it painted";
     EXPECT_TRUE(m_process.IsRunning());
-    ::ShowWindow(dialog.Handle(), SW_RESTORE);
+    ::SendMessageTimeoutA(dialog.Handle(), WM_SYSCOMMAND, SC_RESTORE, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
     ASSERT_TRUE(driver::WaitUntil([&] { return !::IsIconic(dialog.Handle()); }));
     ASSERT_TRUE(dialog.ClickButton(IDCANCEL));
     ExpectEndsQuietly(dialog);

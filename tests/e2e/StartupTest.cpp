@@ -140,7 +140,7 @@ TEST_P(Refusal, ShowsOneErrorBoxAndEndsAfterOk) {
     const Window box = StartAndTakeOnlyWindow(c);
     ASSERT_TRUE(box);
     EXPECT_EQ(WindowKind::MessageBox, box.Kind());
-    EXPECT_EQ("Error", box.Caption()) << "the system's default caption";
+    EXPECT_EQ(e2e::SystemDefaultMessageBoxCaption(), box.Caption()) << "the system's default caption";
     EXPECT_EQ(c.expected, box.MessageText());
     EXPECT_EQ(BoxIcon::Error, box.MessageIcon());
     EXPECT_EQ(nullptr, box.Owner());
