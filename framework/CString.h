@@ -1,10 +1,10 @@
 // CString: the framework's small 8-bit string.
 //
 // Text is bytes of the running ANSI code page, counted in bytes, always
-// zero-terminated. The class is portable (no windows.h) so the version reader
-// and the preparation tool share it with the installer, and it is small on
-// purpose: it needs nothing from the C++ runtime beyond malloc and free, which
-// keeps the installer free of the exception machinery a std::string drags in.
+// zero-terminated. The class is portable (no windows.h), so code that also
+// runs outside Windows can use it, and it is small on purpose: it needs
+// nothing from the C++ runtime beyond malloc and free, which keeps a program
+// free of the exception machinery a std::string drags in.
 //
 // Allocation failure is not survivable for a program this size: it ends the
 // process.
