@@ -24,9 +24,23 @@ const char* RefusalText(StartupRefusal refusal) {
     return "";
 }
 
+bool HasPluginPrefix(const CString& originalFileName, const TextRules& rules) {
+    return rules.compareNoCase(originalFileName.Left(PluginPrefixLength), PluginPrefix) == 0;
+}
+
+bool HasPluginSuffix(const CString& originalFileName, const TextRules& rules) {
+    return rules.compareNoCase(originalFileName.Right(PluginSuffixLength), PluginSuffix) == 0;
+}
+
 bool FollowsFileNameRule(const CString& originalFileName, const TextRules& rules) {
-    return rules.compareNoCase(originalFileName.Left(PluginPrefixLength), PluginPrefix) == 0 &&
-           rules.compareNoCase(originalFileName.Right(PluginSuffixLength), PluginSuffix) == 0;
+    return HasPluginPrefix(originalFileName, rules) && HasPluginSuffix(originalFileName, rules);
+}
+
+StartupRefusal CheckIdentity(const PluginIdentity& id, const TextRules& rules) {
+    if (id.productName.IsEmpty() || id.versionText.IsEmpty() || id.originalFileName.IsEmpty())
+        return StartupRefusal::VersionInfoFailed;
+    if (!FollowsFileNameRule(id.originalFileName, rules)) return StartupRefusal::OriginalFilenameFailed;
+    return StartupRefusal::None;
 }
 
 CString MakeDisplayTitle(const PluginIdentity& identity) {
@@ -49,16 +63,9 @@ PayloadCheck CheckPayload(ByteView slotRecordNT, ByteView slotRecord9x, const Te
         return check;
     }
     ReadPluginIdentity(nt.image, check.identity, rules.decode);
-    const PluginIdentity& id = check.identity;
-    if (id.productName.IsEmpty() || id.versionText.IsEmpty() || id.originalFileName.IsEmpty()) {
-        check.refusal = StartupRefusal::VersionInfoFailed;
-        return check;
-    }
-    if (!FollowsFileNameRule(id.originalFileName, rules)) {
-        check.refusal = StartupRefusal::OriginalFilenameFailed;
-        return check;
-    }
-    check.displayTitle = MakeDisplayTitle(id);
-    check.baseName = MakePluginBaseName(id.originalFileName, rules);
+    check.refusal = CheckIdentity(check.identity, rules);
+    if (check.refusal != StartupRefusal::None) return check;
+    check.displayTitle = MakeDisplayTitle(check.identity);
+    check.baseName = MakePluginBaseName(check.identity.originalFileName, rules);
     return check;
 }

@@ -40,7 +40,13 @@ PayloadCheck CheckPayload(ByteView slotRecordNT, ByteView slotRecord9x, const Te
 
 // The file-name rule: the name begins with "in_" and ends with ".dll",
 // compared by `compareNoCase`; a shorter text is compared whole.
+bool HasPluginPrefix(const CString& originalFileName, const TextRules& rules);
+bool HasPluginSuffix(const CString& originalFileName, const TextRules& rules);
 bool FollowsFileNameRule(const CString& originalFileName, const TextRules& rules);
+
+// What start-up makes of an identity read: VersionInfoFailed when a field is
+// empty, OriginalFilenameFailed when the file-name rule fails, else None.
+StartupRefusal CheckIdentity(const PluginIdentity& identity, const TextRules& rules);
 
 // Product name, one space, version text.
 CString MakeDisplayTitle(const PluginIdentity& identity);

@@ -1,17 +1,15 @@
 #include "VersionReader.h"
 
+#include "PeHeaders.h"
+
 #include <cstdint>
 
 namespace {
 
 // Offsets of the fields read, from the published PE and resource formats.
-constexpr std::uint16_t DosMagic = 0x5A4D;             // "MZ"
-constexpr std::size_t DosLfanewOffset = 60;
-constexpr std::uint32_t NtSignature = 0x00004550;      // "PE\0\0"
 constexpr std::size_t NtNumberOfSections = 6;
 constexpr std::size_t NtSizeOfOptionalHeader = 20;
 constexpr std::size_t NtOptionalHeader = 24;
-constexpr std::uint16_t OptionalMagicPe32 = 0x10B;
 constexpr std::size_t NtResourceDirectoryRva = 136;
 constexpr std::size_t SectionHeaderSize = 40;
 constexpr std::size_t SectionVirtualAddress = 12;
@@ -156,14 +154,9 @@ std::size_t VersionWalker::WalkVersionBlock(std::size_t block, unsigned depth) {
 // Follows the resource tree to the version block; false when the image has
 // none (or is malformed). `block` is an offset from the image's first byte.
 bool FindVersionBlock(ByteView image, std::size_t& block) {
-    std::uint16_t magic = 0;
-    if (!image.ReadU16(0, magic) || magic != DosMagic) return false;
-    std::uint32_t lfanew = 0, signature = 0;
-    if (!image.ReadU32(DosLfanewOffset, lfanew)) return false;
-    const std::size_t nt = lfanew;
-    if (!image.ReadU32(nt, 0, signature) || signature != NtSignature) return false;
-    std::uint16_t optionalMagic = 0, sectionCount = 0, optionalSize = 0;
-    if (!image.ReadU16(nt, NtOptionalHeader, optionalMagic) || optionalMagic != OptionalMagicPe32) return false;
+    std::size_t nt = 0;
+    if (!FindPe32Headers(image, nt)) return false;
+    std::uint16_t sectionCount = 0, optionalSize = 0;
     std::uint32_t resourceRva = 0;
     if (!image.ReadU32(nt, NtResourceDirectoryRva, resourceRva)) return false;
     if (!image.ReadU16(nt, NtNumberOfSections, sectionCount)) return false;

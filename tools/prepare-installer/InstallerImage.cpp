@@ -1,5 +1,7 @@
 #include "InstallerImage.h"
 
+#include "payload/PeHeaders.h"
+
 #include <cstdint>
 
 namespace {
@@ -45,16 +47,13 @@ const char* SlotLayoutErrorText(SlotLayoutError error) {
 }
 
 SlotLayoutError LocateSlots(ByteView file, InstallerSlots& slots) {
-    std::uint16_t magic = 0, sectionCount = 0, optionalSize = 0, optionalMagic = 0;
-    std::uint32_t lfanew = 0, signature = 0;
-    if (!file.ReadU16(0, magic) || magic != 0x5A4D || !file.ReadU32(60, lfanew)) return SlotLayoutError::NotPe32;
-    if (!file.ReadU32(lfanew, 0, signature) || signature != 0x00004550) return SlotLayoutError::NotPe32;
-    if (!file.ReadU16(lfanew, 6, sectionCount) || !file.ReadU16(lfanew, 20, optionalSize) ||
-        !file.ReadU16(lfanew, 24, optionalMagic) || optionalMagic != 0x10B)
+    std::size_t nt = 0;
+    std::uint16_t sectionCount = 0, optionalSize = 0;
+    if (!FindPe32Headers(file, nt) || !file.ReadU16(nt, 6, sectionCount) || !file.ReadU16(nt, 20, optionalSize))
         return SlotLayoutError::NotPe32;
 
     std::size_t table = 0;
-    if (!AddOffset(lfanew, 24u + optionalSize, table)) return SlotLayoutError::NotPe32;
+    if (!AddOffset(nt, 24u + optionalSize, table)) return SlotLayoutError::NotPe32;
     bool seenNT = false, seen9x = false;
     for (std::size_t i = 0; i < sectionCount; ++i) {
         ByteView header;

@@ -4,12 +4,9 @@
 #include "Utf8TextRules.h"
 
 #include "payload/PayloadSlot.h"
+#include "payload/PeHeaders.h"
 
 namespace {
-
-constexpr std::uint16_t DosMagic = 0x5A4D;  // "MZ"
-constexpr std::uint32_t PeSignature = 0x00004550;
-constexpr std::uint16_t OptionalMagicPe32 = 0x10B;
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
@@ -25,11 +22,8 @@ std::string JoinedWithAnd(const std::vector<std::string>& parts) {
 }  // namespace
 
 bool IsPe32(ByteView image) {
-    std::uint16_t magic = 0, optionalMagic = 0;
-    std::uint32_t lfanew = 0, signature = 0;
-    return image.ReadU16(0, magic) && magic == DosMagic && image.ReadU32(60, lfanew) &&
-           image.ReadU32(lfanew, 0, signature) && signature == PeSignature &&
-           image.ReadU16(lfanew, 24, optionalMagic) && optionalMagic == OptionalMagicPe32;
+    std::size_t nt = 0;
+    return FindPe32Headers(image, nt);
 }
 
 void CheckImageFits(const std::string& path, const FileContents& file) {
@@ -60,9 +54,7 @@ PluginIdentity ReadIdentity(ByteView image) {
 
 DerivedNames DeriveNames(const PluginIdentity& id) {
     const TextRules& rules = Utf8TextRules();
-    if (id.productName.IsEmpty() || id.versionText.IsEmpty() || id.originalFileName.IsEmpty() ||
-        !FollowsFileNameRule(id.originalFileName, rules))
-        return {};
+    if (CheckIdentity(id, rules) != StartupRefusal::None) return {};
     return {ToStd(MakeDisplayTitle(id)), ToStd(MakePluginBaseName(id.originalFileName, rules))};
 }
 
@@ -83,10 +75,8 @@ std::string ExplainRefusal(const PayloadCheck& check, ByteView imageNT) {
             const TextRules& rules = Utf8TextRules();
             const std::string name = Quoted(ToStd(id.originalFileName));
             std::vector<std::string> wrong;
-            if (rules.compareNoCase(id.originalFileName.Left(3), "in_") != 0)
-                wrong.push_back("does not begin with \"in_\"");
-            if (rules.compareNoCase(id.originalFileName.Right(4), ".dll") != 0)
-                wrong.push_back("does not end with \".dll\"");
+            if (!HasPluginPrefix(id.originalFileName, rules)) wrong.push_back("does not begin with \"in_\"");
+            if (!HasPluginSuffix(id.originalFileName, rules)) wrong.push_back("does not end with \".dll\"");
             return "its original file name " + name + " " + JoinedWithAnd(wrong);
         }
         case StartupRefusal::NotPrepared: return "a slot holding it would not count as prepared";
