@@ -1070,9 +1070,14 @@ TEST_F(Resources, MinimizedDialogShowsItsIcon) {
 
     // Minimized the way the caption's button does it, through the dialog's
     // own thread: a ShowWindow from this process is only queued over there.
+    // Now and then wine lets the first request go unanswered, so it is
+    // repeated until the window is iconic (asking again does no harm).
     DWORD_PTR ignored = 0;
-    ::SendMessageTimeoutA(dialog.Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
-    ASSERT_TRUE(driver::WaitUntil([&] { return ::IsIconic(dialog.Handle()) != FALSE; }));
+    ASSERT_TRUE(driver::WaitUntil([&] {
+        if (::IsIconic(dialog.Handle())) return true;
+        ::SendMessageTimeoutA(dialog.Handle(), WM_SYSCOMMAND, SC_MINIMIZE, 0, SMTO_ABORTIFHUNG, 500, &ignored);
+        return ::IsIconic(dialog.Handle()) != FALSE;
+    })) << "the dialog never became iconic";
     EXPECT_TRUE(dialog.Repaint()) << "the minimized dialog stopped answering while it painted";
     EXPECT_TRUE(m_process.IsRunning());
     ::SendMessageTimeoutA(dialog.Handle(), WM_SYSCOMMAND, SC_RESTORE, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
