@@ -6,3 +6,7 @@
 #include "StartupChecks.h"
 
 const TextRules& WindowsTextRules();
+
+// The comparison and the lower-casing of those rules, by themselves.
+int CompareNoCaseAnsi(const char* a, const char* b);
+void LowerCaseAnsi(CString& text);

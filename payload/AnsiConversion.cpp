@@ -31,7 +31,9 @@ UINT ConversionCodePage() {
     return chosenCodePage;
 }
 
-void DecodeUtf16ToAnsi(ByteView utf16, CString& out) {
+void DecodeUtf16ToAnsi(ByteView utf16, CString& out) { DecodeUtf16ToCodePage(utf16, ConversionCodePage(), out); }
+
+void DecodeUtf16ToCodePage(ByteView utf16, UINT codePage, CString& out) {
     out.Empty();
     const std::size_t units = utf16.Size() / 2;
     if (units == 0 || units > 0x7FFFFFFF / 4) return;
@@ -43,7 +45,6 @@ void DecodeUtf16ToAnsi(ByteView utf16, CString& out) {
         std::uint16_t unit = 0;
         if (utf16.ReadU16(2 * i, unit)) wide[i] = unit;
     }
-    const UINT codePage = ConversionCodePage();
     const int count = static_cast<int>(units);
     const int bytes = ::WideCharToMultiByte(codePage, 0, wide, count, nullptr, 0, nullptr, nullptr);
     if (bytes > 0) {

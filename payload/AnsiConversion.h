@@ -14,3 +14,7 @@ UINT ConversionCodePage();
 // WideCharToMultiByte in that code page, no flags, the system's default
 // character for what the code page cannot show.
 void DecodeUtf16ToAnsi(ByteView utf16, CString& out);
+
+// The same conversion into a code page named by the caller (the preparation
+// tool predicts what a system of that code page shows).
+void DecodeUtf16ToCodePage(ByteView utf16, UINT codePage, CString& out);

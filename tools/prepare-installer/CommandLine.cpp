@@ -12,11 +12,25 @@ void TakeValue(int argc, const char* const* argv, int& i, std::string& target) {
     if (target.empty()) throw UsageError(option + " needs a file name");
 }
 
+unsigned TakeCodePage(int argc, const char* const* argv, int& i, bool& given) {
+    if (given) throw UsageError("--code-page given twice");
+    given = true;
+    std::string digits;
+    TakeValue(argc, argv, i, digits);
+    unsigned codePage = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9' || codePage > 6553) throw UsageError("--code-page needs a code page number, such as 1252");
+        codePage = codePage * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (codePage == 0 || codePage > 65535) throw UsageError("--code-page needs a code page number, such as 1252");
+    return codePage;
+}
+
 }  // namespace
 
 Options ParseCommandLine(int argc, const char* const* argv) {
     Options options;
-    bool help = false, operandsOnly = false;
+    bool help = false, operandsOnly = false, codePageGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (!operandsOnly && arg == "--") {
@@ -31,6 +45,12 @@ Options ParseCommandLine(int argc, const char* const* argv) {
             TakeValue(argc, argv, i, options.output);
         } else if (!operandsOnly && arg == "--inspect") {
             TakeValue(argc, argv, i, options.inspectFile);
+        } else if (!operandsOnly && arg == "--extract-nt") {
+            TakeValue(argc, argv, i, options.extractNT);
+        } else if (!operandsOnly && arg == "--extract-9x") {
+            TakeValue(argc, argv, i, options.extract9x);
+        } else if (!operandsOnly && arg == "--code-page") {
+            options.codePage = TakeCodePage(argc, argv, i, codePageGiven);
         } else if (!operandsOnly && arg.size() > 1 && arg[0] == '-') {
             throw UsageError("unknown option " + arg);
         } else {
@@ -45,9 +65,18 @@ Options ParseCommandLine(int argc, const char* const* argv) {
     }
     const bool anyPrepare =
         !options.ntImage.empty() || !options.image9x.empty() || !options.output.empty() || !options.installer.empty();
+    const bool anyExtract = !options.extractNT.empty() || !options.extract9x.empty();
     if (!options.inspectFile.empty()) {
-        if (anyPrepare) throw UsageError("--inspect takes one file and nothing else");
+        if (anyPrepare || anyExtract) throw UsageError("--inspect takes one file and nothing else");
         options.command = Command::Inspect;
+        return options;
+    }
+    if (anyExtract) {
+        if (!options.ntImage.empty() || !options.image9x.empty() || !options.output.empty())
+            throw UsageError("--extract-nt and --extract-9x take an installer and nothing else");
+        if (codePageGiven) throw UsageError("--code-page goes with preparing or --inspect");
+        if (options.installer.empty()) throw UsageError("the installer to extract from is missing");
+        options.command = Command::Extract;
         return options;
     }
     if (!anyPrepare) throw UsageError("nothing to do");
@@ -60,8 +89,9 @@ Options ParseCommandLine(int argc, const char* const* argv) {
 }
 
 const char* UsageText() {
-    return "usage: prepare-installer --nt NT.dll --9x 9X.dll -o OUT.exe INSTALLER.exe\n"
-           "       prepare-installer --inspect FILE\n"
+    return "usage: prepare-installer [--code-page N] --nt NT.dll --9x 9X.dll -o OUT.exe INSTALLER.exe\n"
+           "       prepare-installer [--code-page N] --inspect FILE\n"
+           "       prepare-installer [--extract-nt NT.dll] [--extract-9x 9X.dll] INSTALLER.exe\n"
            "       prepare-installer --help\n"
            "\n"
            "Prepare: writes a copy of INSTALLER.exe to OUT.exe with the NT build of\n"
@@ -73,24 +103,48 @@ const char* UsageText() {
            "a product version and an \"OriginalFilename\" of the form in_NAME.dll);\n"
            "the 9x image must be a PE32 image. A 9x image whose version resource\n"
            "names another product or version than the NT image draws a warning.\n"
+           "The output's PE checksum is brought up to date. A signed INSTALLER.exe\n"
+           "(its certificate table at the end of the file) is written without its\n"
+           "signature, with a warning: preparing changes signed bytes, so sign the\n"
+           "prepared file, never the installer before preparing.\n"
            "\n"
            "Inspect: prints key: value lines in UTF-8 about FILE.\n"
            "  product, version, original-file-name\n"
-           "      the plug-in identity as the installer reads it: from a DLL itself,\n"
-           "      from an installer's NT slot; a field not found is empty\n"
+           "      the plug-in identity as the version resource holds it: from a DLL\n"
+           "      itself, from an installer's NT slot; a field not found is empty\n"
            "  display-title, base-name\n"
            "      the caption and base name the installer derives from it; empty\n"
            "      unless all three fields were found and the original file name has\n"
            "      the form in_NAME.dll\n"
+           "  sha256 (DLLs only)\n"
+           "      the SHA-256 digest of the file\n"
            "  slot-nt, slot-9x (installers only)\n"
            "      \"unprepared\" or \"prepared, N bytes\"; a length above the slot's\n"
            "      capacity counts as unprepared, as it does for the installer\n"
            "  start-up (installers only)\n"
            "      \"accepts\", or \"refuses: \" and the message the installer would show\n"
            "      (line breaks as \\n); the operating-system check is not part of it\n"
+           "  checksum (installers only)\n"
+           "      \"valid\", \"stale\" or \"none\" (the PE checksum field holds 0)\n"
+           "  signature (installers only)\n"
+           "      \"present\" when the file has a certificate table, else \"none\";\n"
+           "      whether the signature is valid is not checked\n"
+           "  slot-nt-sha256, slot-9x-sha256 (installers only)\n"
+           "      the SHA-256 digest of the image a slot carries; empty when unprepared\n"
            "Line breaks inside a value are written as \\n, carriage returns as \\r.\n"
-           "The installer converts names to the system's ANSI code page and compares\n"
-           "them by its rules; this tool uses UTF-8 and ASCII letter case.\n"
+           "\n"
+           "--code-page N (default 1252): the installer converts the version texts to\n"
+           "the ANSI code page of the system it runs on and compares and lower-cases\n"
+           "the file name by that code page's rules; display-title, base-name,\n"
+           "start-up and the players' file names are given for code page N (932 for\n"
+           "Japanese, 1251 for Cyrillic, ...). The Linux build converts with iconv\n"
+           "and marks a line \"(not exact: ...)\" when a character has no exact\n"
+           "mapping in code page N, where the system's best fit may differ.\n"
+           "\n"
+           "Extract: writes the image carried in the NT slot to NT.dll and the one in\n"
+           "the 9x slot to 9X.dll (either or both), byte for byte as they were put in,\n"
+           "each through a temporary file. An unprepared or damaged slot is refused\n"
+           "and nothing is written.\n"
            "\n"
            "Exit codes: 0 done, 1 refused or invalid input (one line on stderr),\n"
            "2 usage error.\n";

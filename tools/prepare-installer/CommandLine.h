@@ -3,7 +3,7 @@
 
 #include <string>
 
-enum class Command { Help, Prepare, Inspect };
+enum class Command { Help, Prepare, Inspect, Extract };
 
 struct Options {
     Command command = Command::Help;
@@ -12,6 +12,9 @@ struct Options {
     std::string output;       // -o
     std::string installer;    // the one operand of a prepare
     std::string inspectFile;  // --inspect
+    std::string extractNT;    // --extract-nt
+    std::string extract9x;    // --extract-9x
+    unsigned codePage = 1252; // --code-page, for the names predicted
 };
 
 // Throws UsageError for anything incomplete, repeated or unknown.

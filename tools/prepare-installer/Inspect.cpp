@@ -1,9 +1,13 @@
 #include "Inspect.h"
 
+#include "CertificateTable.h"
+#include "CodePageRules.h"
 #include "InstallerFile.h"
+#include "PeChecksum.h"
 #include "PluginImage.h"
+#include "Sha256.h"
+#include "StartupPrediction.h"
 #include "ToolError.h"
-#include "Utf8TextRules.h"
 
 namespace {
 
@@ -22,13 +26,28 @@ void PrintLine(std::ostream& out, const char* key, const std::string& value) {
     out << key << ": " << Escaped(value) << "\n";
 }
 
-void PrintIdentity(std::ostream& out, const PluginIdentity& identity) {
-    const DerivedNames names = DeriveNames(identity);
+// The identity as the resource holds it, and the names as the installer
+// derives them in the selected code page.
+void PrintIdentity(std::ostream& out, const PluginIdentity& identity, const StartupPrediction& prediction) {
     PrintLine(out, "product", ToStd(identity.productName));
     PrintLine(out, "version", ToStd(identity.versionText));
     PrintLine(out, "original-file-name", ToStd(identity.originalFileName));
-    PrintLine(out, "display-title", names.displayTitle);
-    PrintLine(out, "base-name", names.baseName);
+    PrintLine(out, "display-title", prediction.displayTitle + (prediction.titleExact ? "" : InexactNote()));
+    PrintLine(out, "base-name", prediction.baseName + (prediction.nameExact ? "" : InexactNote()));
+}
+
+const char* ChecksumText(ChecksumState state) {
+    switch (state) {
+        case ChecksumState::Valid: return "valid";
+        case ChecksumState::Stale: return "stale";
+        case ChecksumState::None: break;
+    }
+    return "none";
+}
+
+std::string SlotDigest(ByteView record) {
+    const SlotContents slot = ReadSlot(record);
+    return slot.IsPrepared() ? Sha256Hex(slot.image) : "";
 }
 
 std::string SlotState(ByteView record) {
@@ -38,12 +57,26 @@ std::string SlotState(ByteView record) {
 
 void InspectInstaller(const InstallerFile& installer, std::ostream& out) {
     const SlotContents nt = ReadSlot(installer.RecordNT());
-    PrintIdentity(out, nt.IsPrepared() ? ReadIdentity(nt.image) : PluginIdentity());
+    const StartupPrediction prediction = PredictForSlots(installer.RecordNT(), installer.Record9x());
+    PrintIdentity(out, nt.IsPrepared() ? ReadIdentity(nt.image) : PluginIdentity(), prediction);
     PrintLine(out, "slot-nt", SlotState(installer.RecordNT()));
     PrintLine(out, "slot-9x", SlotState(installer.Record9x()));
-    const PayloadCheck check = CheckPayload(installer.RecordNT(), installer.Record9x(), Utf8TextRules());
-    const bool accepts = check.refusal == StartupRefusal::None;
-    PrintLine(out, "start-up", accepts ? "accepts" : std::string("refuses: ") + RefusalText(check.refusal));
+    const bool accepts = prediction.refusal == StartupRefusal::None;
+    const bool fileNameDecides = prediction.refusal == StartupRefusal::None ||
+                                 prediction.refusal == StartupRefusal::OriginalFilenameFailed;
+    PrintLine(out, "start-up",
+              (accepts ? "accepts" : std::string("refuses: ") + RefusalText(prediction.refusal)) +
+                  (fileNameDecides && !prediction.nameExact ? InexactNote() : ""));
+    PrintLine(out, "checksum", ChecksumText(CheckPeChecksum(installer.Bytes())));
+    const bool isSigned = FindCertificateTable(installer.Bytes()).place != CertificateTablePlace::None;
+    PrintLine(out, "signature", isSigned ? "present" : "none");
+    PrintLine(out, "slot-nt-sha256", SlotDigest(installer.RecordNT()));
+    PrintLine(out, "slot-9x-sha256", SlotDigest(installer.Record9x()));
+}
+
+void InspectPlugin(ByteView file, std::ostream& out) {
+    PrintIdentity(out, ReadIdentity(file), PredictForImage(file));
+    PrintLine(out, "sha256", Sha256Hex(file));
 }
 
 }  // namespace
@@ -61,7 +94,7 @@ void RunInspect(const std::string& path, std::ostream& out) {
     switch (error) {
         case SlotLayoutError::None: InspectInstaller(file, out); return;
         case SlotLayoutError::NotPe32:
-        case SlotLayoutError::MissingSection: PrintIdentity(out, ReadIdentity(file.Bytes())); return;
+        case SlotLayoutError::MissingSection: InspectPlugin(file.Bytes(), out); return;
         case SlotLayoutError::DuplicateSection:
         case SlotLayoutError::BadSection: break;
     }

@@ -1,8 +1,12 @@
 #include "Prepare.h"
 
+#include "CertificateTable.h"
+#include "CodePageRules.h"
 #include "InstallerFile.h"
+#include "PeChecksum.h"
 #include "PlayerFileNames.h"
 #include "PluginImage.h"
+#include "StartupPrediction.h"
 #include "ToolError.h"
 #include "Utf8TextRules.h"
 
@@ -28,11 +32,37 @@ InstallerFile ReadUnpreparedInstaller(const std::string& path) {
         ByteView record;
         const char* name;
     } slots[] = {{installer.RecordNT(), "NT"}, {installer.Record9x(), "9x"}};
+    const CertificateTable table = FindCertificateTable(installer.Bytes());
+    const char* signedHint = table.place == CertificateTablePlace::None ? "" : " (and sign what this tool writes)";
     for (const auto& slot : slots)
         if (!ReadSlot(slot.record).hasMarker)
             throw ToolError(path + " is already prepared (its " + slot.name +
-                            " slot holds no unprepared marker); start from an unprepared installer");
+                            " slot holds no unprepared marker); start from the unprepared installer" + signedHint);
+    if (table.place == CertificateTablePlace::Elsewhere)
+        throw ToolError(path + " has a certificate table that does not sit at the end of the file; "
+                               "start from the installer as built, unsigned");
+    if (table.place == CertificateTablePlace::OutsideFile)
+        throw ToolError(path + " is damaged: its certificate table entry points outside the file");
     return installer;
+}
+
+// Preparing changes signed bytes, so a signature of the input can never hold
+// for the output: the output goes without it, to be signed afresh.
+std::string SignatureRemovedWarning(const std::string& installer, const std::string& output) {
+    return "prepare-installer: warning: " + installer + " was signed; its signature was removed, since preparing "
+           "changes the signed bytes: sign the prepared " + output + " instead\n";
+}
+
+// The file-name rule depends on the code page; what is missing does not.
+[[noreturn]] void RefuseStartup(const std::string& path, const StartupPrediction& prediction, ByteView recordNT,
+                                ByteView record9x) {
+    const std::string why = prediction.refusal == StartupRefusal::OriginalFilenameFailed
+                                ? ExplainFileNameRefusal(prediction)
+                                : ExplainRefusal(CheckPayload(recordNT, record9x, Utf8TextRules()),
+                                                 ReadSlot(recordNT).image);
+    throw ToolError(path + ": the installer would refuse to start with \"" + RefusalText(prediction.refusal) +
+                    "\"" + (SelectedCodePage() == DefaultCodePage ? std::string() : " in code page " +
+                    std::to_string(SelectedCodePage())) + ": " + why);
 }
 
 FileContents ReadImage(const std::string& path) {
@@ -71,23 +101,33 @@ void RunPrepare(const Options& options, std::ostream& out, std::ostream& err) {
 
     const std::vector<std::uint8_t> recordNT = MakeSlotRecord(ViewOf(imageNT.bytes));
     const std::vector<std::uint8_t> record9x = MakeSlotRecord(ViewOf(image9x.bytes));
-    const PayloadCheck check = CheckPayload(ViewOf(recordNT), ViewOf(record9x), Utf8TextRules());
-    if (check.refusal != StartupRefusal::None)
-        throw ToolError(options.ntImage + ": the installer would refuse to start with \"" +
-                        RefusalText(check.refusal) + "\": " + ExplainRefusal(check, ViewOf(imageNT.bytes)));
+    const StartupPrediction prediction = PredictForSlots(ViewOf(recordNT), ViewOf(record9x));
+    if (!prediction.RefusalIsCertain())
+        err << "prepare-installer: warning: " << options.ntImage << ": the installer may refuse to start with \""
+            << RefusalText(prediction.refusal) << "\" in code page " << SelectedCodePage() << ": "
+            << ExplainFileNameRefusal(prediction) << InexactNote() << "\n";
+    else if (prediction.refusal != StartupRefusal::None)
+        RefuseStartup(options.ntImage, prediction, ViewOf(recordNT), ViewOf(record9x));
 
     std::vector<std::uint8_t> prepared = installer.file.bytes;
     Overwrite(prepared, installer.slots.offsetNT, recordNT);
     Overwrite(prepared, installer.slots.offset9x, record9x);
+    const CertificateTable table = FindCertificateTable(installer.Bytes());
+    RemoveCertificateTable(prepared, table);
+    UpdatePeChecksum(prepared);
     WriteFileReplacing(options.output, prepared);
 
-    err << MixUpWarning(options.image9x, check.identity, ReadIdentity(ViewOf(image9x.bytes)));
-    const std::string baseName = ToStd(check.baseName);
+    if (table.place == CertificateTablePlace::AtEnd) err << SignatureRemovedWarning(options.installer, options.output);
+    const PluginIdentity identityNT = ReadIdentity(ViewOf(imageNT.bytes));
+    err << MixUpWarning(options.image9x, identityNT, ReadIdentity(ViewOf(image9x.bytes)));
+    const std::string titleNote = prediction.titleExact ? "" : InexactNote();
+    const std::string nameNote = prediction.nameExact ? "" : InexactNote();
     out << "prepared: " << options.output << "\n"
-        << "display-title: " << ToStd(check.displayTitle) << "\n"
-        << "base-name: " << baseName << "\n";
+        << "display-title: " << prediction.displayTitle << titleNote << "\n"
+        << "base-name: " << prediction.baseName << nameNote << "\n";
     for (int player = 0; player < PlayerCount; ++player) {
-        const PlayerFileNames names = FileNamesFor(player, baseName);
-        out << names.player << " on NT: " << names.nt << "\n" << names.player << " on 9x: " << names.win9x << "\n";
+        const PlayerFileNames names = FileNamesFor(player, prediction.baseName);
+        out << names.player << " on NT: " << names.nt << nameNote << "\n"
+            << names.player << " on 9x: " << names.win9x << nameNote << "\n";
     }
 }

@@ -1,6 +1,9 @@
 // prepare-installer: fills the two payload slots of a built installer with the
-// NT and the 9x build of a plug-in, or tells what a DLL or installer holds.
+// NT and the 9x build of a plug-in, tells what a DLL or installer holds, or
+// writes the builds an installer carries back out.
+#include "CodePageRules.h"
 #include "CommandLine.h"
+#include "Extract.h"
 #include "Inspect.h"
 #include "Prepare.h"
 #include "ToolError.h"
@@ -34,10 +37,13 @@ int main(int argc, char** argv) {
 #endif
     try {
         const Options options = ParseCommandLine(argc, argv);
+        if (!SelectCodePage(options.codePage))
+            throw ToolError("this system cannot convert to code page " + std::to_string(options.codePage));
         switch (options.command) {
             case Command::Help: std::cout << UsageText(); break;
             case Command::Prepare: RunPrepare(options, std::cout, std::cerr); break;
             case Command::Inspect: RunInspect(options.inspectFile, std::cout); break;
+            case Command::Extract: RunExtract(options, std::cout); break;
         }
         std::cout.flush();
         return std::cout ? ExitDone : Refuse("cannot write the report to standard output");

@@ -1,0 +1,35 @@
+// The installer's text rules for an ANSI code page the author names: the
+// version texts converted from UTF-16 into that code page, the file-name
+// comparison and the lower-casing done by its characters.
+//
+// The Windows build converts through the system (the installer's own
+// conversion, comparison and lower-casing), so its results are the
+// installer's. The Linux build converts with iconv; a character without an
+// exact mapping there is replaced by a guess at the system's best fit
+// (full-width ASCII forms become ASCII, anything else "?"), and such texts
+// are reported as not exact.
+#pragma once
+
+#include "app/StartupChecks.h"
+#include "framework/CString.h"
+
+#include <string>
+
+constexpr unsigned DefaultCodePage = 1252;
+
+// Makes `codePage` the one CodePageTextRules uses; false when this system
+// cannot convert to it.
+bool SelectCodePage(unsigned codePage);
+unsigned SelectedCodePage();
+
+const TextRules& CodePageTextRules();
+
+// Bytes of the selected code page as UTF-8, for printing.
+std::string CodePageTextToUtf8(const CString& text);
+
+// False when what this build predicts for the UTF-8 text may differ from
+// what the installer makes of it on a system of the selected code page.
+bool PredictsExactly(const std::string& utf8);
+
+// Said on a line whose value is not exact, after the value.
+std::string InexactNote();

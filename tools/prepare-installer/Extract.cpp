@@ -1,0 +1,67 @@
+#include "Extract.h"
+
+#include "InstallerFile.h"
+#include "ToolError.h"
+
+#include <vector>
+
+namespace {
+
+struct Wanted {
+    const std::string* output;
+    ByteView record;
+    const char* name;
+};
+
+InstallerFile ReadInstaller(const std::string& path) {
+    InstallerFile installer;
+    installer.file = ReadFileBytes(path, MaxInstallerFileSize);
+    if (installer.file.size > MaxInstallerFileSize)
+        throw ToolError(path + " is not an installer of this project: far too large");
+    const SlotLayoutError error = LocateSlots(installer.Bytes(), installer.slots);
+    if (error != SlotLayoutError::None)
+        throw ToolError(path + " is not an installer of this project: " + SlotLayoutErrorText(error));
+    return installer;
+}
+
+// The carried image; refuses a slot that holds none.
+ByteView CarriedImage(const std::string& path, const Wanted& slot) {
+    const SlotContents contents = ReadSlot(slot.record);
+    if (contents.hasMarker) throw ToolError(path + " is not prepared: its " + slot.name + " slot is empty");
+    if (!contents.lengthValid)
+        throw ToolError(path + " is damaged: its " + slot.name + " slot's length " + std::to_string(contents.length) +
+                        " is above the slot's capacity of " + std::to_string(PayloadCapacity) + " bytes");
+    if (contents.length == 0) throw ToolError(path + " carries no image in its " + slot.name + " slot (length 0)");
+    return contents.image;
+}
+
+void RefuseSameFile(const std::string& a, const std::string& b, const std::string& why) {
+    if (a == b || SameFile(a, b)) throw ToolError(why);
+}
+
+}  // namespace
+
+void RunExtract(const Options& options, std::ostream& out) {
+    const std::string& path = options.installer;
+    for (const std::string* output : {&options.extractNT, &options.extract9x})
+        if (!output->empty()) RefuseSameFile(*output, path, "the output " + *output + " is the installer " + path);
+    if (!options.extractNT.empty() && !options.extract9x.empty())
+        RefuseSameFile(options.extractNT, options.extract9x,
+                       "--extract-nt and --extract-9x name the same file " + options.extractNT);
+
+    const InstallerFile installer = ReadInstaller(path);
+    std::vector<Wanted> wanted;
+    if (!options.extractNT.empty()) wanted.push_back({&options.extractNT, installer.RecordNT(), "NT"});
+    if (!options.extract9x.empty()) wanted.push_back({&options.extract9x, installer.Record9x(), "9x"});
+    std::vector<std::vector<std::uint8_t>> images;
+    for (const Wanted& slot : wanted) {
+        const ByteView image = CarriedImage(path, slot);
+        images.emplace_back(image.Size());
+        image.CopyTo(images.back().data());
+    }
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        WriteFileReplacing(*wanted[i].output, images[i]);
+        out << "extracted-" << (i == 0 && !options.extractNT.empty() ? "nt" : "9x") << ": " << *wanted[i].output
+            << ", " << images[i].size() << " bytes\n";
+    }
+}
