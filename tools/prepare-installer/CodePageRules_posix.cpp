@@ -88,10 +88,29 @@ std::vector<std::uint32_t> DecodeUtf16(ByteView utf16) {
     return codes;
 }
 
-// The system's best fit where we know it: the full-width forms of ASCII
-// become ASCII; everything else the default character.
+// C.UTF-8: Unicode letter case, and iconv's transliteration of marked letters.
+locale_t UnicodeCaseLocale() {
+    static const locale_t locale = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    return locale;
+}
+
+bool TransliteratesToOneLetter(std::uint32_t code, std::string& plain) {
+    const locale_t locale = UnicodeCaseLocale();
+    if (!locale) return false;
+    const locale_t previous = ::uselocale(locale);
+    const bool converted = Converter("ASCII//TRANSLIT", "UTF-32LE").Convert(Utf32(code), plain);
+    ::uselocale(previous);
+    return converted && plain.size() == 1 &&
+           ((plain[0] >= 'A' && plain[0] <= 'Z') || (plain[0] >= 'a' && plain[0] <= 'z'));
+}
+
+// A guess at the system's best fit: the full-width forms of ASCII become
+// ASCII, a Latin letter with a mark its plain letter (as iconv transliterates
+// it); everything else the default character.
 std::string BestFitGuess(std::uint32_t code) {
     if (code >= 0xFF01 && code <= 0xFF5E) return std::string(1, static_cast<char>(code - 0xFEE0));
+    std::string plain;
+    if (code >= 0xC0 && code <= 0x24F && TransliteratesToOneLetter(code, plain)) return plain;
     return "?";
 }
 
@@ -100,11 +119,6 @@ void DecodeToCodePage(ByteView utf16, CString& out) {
     std::string text, one;
     for (std::uint32_t code : DecodeUtf16(utf16)) text += toCodePage.Convert(Utf32(code), one) ? one : BestFitGuess(code);
     out = CString(text.c_str(), text.size());
-}
-
-locale_t UnicodeCaseLocale() {
-    static const locale_t locale = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
-    return locale;
 }
 
 std::uint32_t LowerCodePoint(std::uint32_t code) {
