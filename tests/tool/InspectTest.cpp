@@ -56,6 +56,10 @@ fs::path Variant(const ScratchFolder& folder, const Bytes& from, const Bytes& to
     return folder / "variant.dll";
 }
 
+// Said after a value the Linux build can only guess for code page 1252.
+const std::string inexact1252 =
+    " (not exact: code page 1252 has no exact mapping for a character; Windows' best-fit conversion may differ)";
+
 // Product names of the sample plug-in's length (11 UTF-16 units).
 const std::u16string withPair = u"D\u00e9mo \U0001F3B5 Plu";
 const std::u16string withLoneSurrogates = {u'D', 0xD800, u'm', u'o', u' ', 0xDC00, u'P', u'l', u'u', u'g', 0xD800};
@@ -81,11 +85,11 @@ const InspectCase cases[] = {
      With(demoIdentity, {{"original-file-name", "xmp-demo.dl"}, {"display-title", ""}, {"base-name", ""}})},
     {"ProductNameBeyondAscii", [](const ScratchFolder& f) { return Variant(f, Utf16("Demo Plugin"), Utf16(withPair)); },
      With(demoIdentity,
-          {{"product", "D\u00e9mo \U0001F3B5 Plu"}, {"display-title", "D\u00e9mo \U0001F3B5 Plu v1.23"}})},
+          {{"product", "D\u00e9mo \U0001F3B5 Plu"}, {"display-title", "D\u00e9mo ? Plu v1.23" + inexact1252}})},
     {"ProductNameWithLoneSurrogates",
      [](const ScratchFolder& f) { return Variant(f, Utf16("Demo Plugin"), Utf16(withLoneSurrogates)); },
      With(demoIdentity,
-          {{"product", "D\uFFFDmo \uFFFDPlug\uFFFD"}, {"display-title", "D\uFFFDmo \uFFFDPlug\uFFFD v1.23"}})},
+          {{"product", "D\uFFFDmo \uFFFDPlug\uFFFD"}, {"display-title", "D?mo ?Plug? v1.23" + inexact1252}})},
     {"UnpreparedInstaller", [](const ScratchFolder&) { return InstallerExe(); },
      With(noIdentity,
           {{"slot-nt", "unprepared"}, {"slot-9x", "unprepared"}, {"start-up", "refuses: Installer not prepared"}})},
@@ -109,7 +113,10 @@ TEST_P(Inspect, Reports) {
     const ToolResult run = RunTool(folder.Path(), {"--inspect", file.string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(ParseReport(run.out), GetParam().expected) << run.out;
+    // The digests, the checksum and the signature have tests of their own.
+    Report report = ParseReport(run.out);
+    for (const char* key : {"sha256", "slot-nt-sha256", "slot-9x-sha256", "checksum", "signature"}) report.erase(key);
+    EXPECT_EQ(report, GetParam().expected) << run.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Tool, Inspect, testing::ValuesIn(cases),

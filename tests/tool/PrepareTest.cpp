@@ -4,6 +4,7 @@
 
 #include "payload/PayloadSlot.h"
 #include "tools/prepare-installer/InstallerImage.h"
+#include "tools/prepare-installer/PeChecksum.h"
 
 #include <gtest/gtest.h>
 
@@ -72,10 +73,14 @@ TEST(Prepare, FillsBothSlotsAndChangesNothingElse) {
     ExpectSlotHolds(out, slots.offsetNT, ReadBytes(in.nt));
     ExpectSlotHolds(out, slots.offset9x, ReadBytes(in.win9x));
 
-    // Everything outside the two slot records is the input installer's.
+    // Everything outside the two slot records and the PE checksum is the
+    // input installer's.
     Bytes outside = out, outsideBefore = installerBefore;
+    std::size_t checksumField = 0;
+    ASSERT_TRUE(FindPeChecksumField(ViewOf(out), checksumField));
     for (std::size_t offset : {slots.offsetNT, slots.offset9x})
         for (Bytes* b : {&outside, &outsideBefore}) std::fill_n(b->begin() + offset, PayloadSlotSize, 0);
+    for (Bytes* b : {&outside, &outsideBefore}) std::fill_n(b->begin() + checksumField, 4, 0);
     EXPECT_TRUE(outside == outsideBefore) << "bytes outside the slots changed";
 }
 

@@ -56,9 +56,11 @@ std::string SlotState(ByteView record) {
 }
 
 void InspectInstaller(const InstallerFile& installer, std::ostream& out) {
+    // The names come from the NT image alone, whatever the 9x slot holds.
     const SlotContents nt = ReadSlot(installer.RecordNT());
+    PrintIdentity(out, nt.IsPrepared() ? ReadIdentity(nt.image) : PluginIdentity(),
+                  nt.IsPrepared() ? PredictForImage(nt.image) : StartupPrediction());
     const StartupPrediction prediction = PredictForSlots(installer.RecordNT(), installer.Record9x());
-    PrintIdentity(out, nt.IsPrepared() ? ReadIdentity(nt.image) : PluginIdentity(), prediction);
     PrintLine(out, "slot-nt", SlotState(installer.RecordNT()));
     PrintLine(out, "slot-9x", SlotState(installer.Record9x()));
     const bool accepts = prediction.refusal == StartupRefusal::None;
