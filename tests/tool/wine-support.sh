@@ -1,0 +1,51 @@
+# Shared by the tool's wine tests: a fresh prefix with the sample players,
+# a display, and running the installer through the test driver.
+#   . wine-support.sh; wine_setup WORK ROOT WIN32_TREE
+set -euo pipefail
+
+wine_setup() {
+  WORK=$1 ROOT=$2 WIN32_TREE=$3
+  rm -rf "$WORK"
+  mkdir -p "$WORK"
+  "$ROOT/dev" prefix "$WORK/prefix" >/dev/null 2>&1
+  export WINEPREFIX=$WORK/prefix WINEARCH=win32 WINEDEBUG=-all
+  "$ROOT/tests/demo/sample-players.sh" "$WINEPREFIX" >/dev/null 2>&1
+  PLAYERS=$WINEPREFIX/drive_c/Players
+  DRIVER=$WIN32_TREE/installer-driver.exe
+  trap 'wineserver -k 2>/dev/null || true' EXIT
+}
+
+# Removes what an installation put into the sample players.
+clear_players() {
+  find "$PLAYERS/Winamp/Plugins" "$PLAYERS/Winamp3/Wacs" -type f -delete
+  find "$PLAYERS/XMPlay" -type f ! -name xmplay.exe -delete
+}
+
+# The plug-in files the players hold now, one "folder/name" a line.
+player_files() {
+  (cd "$PLAYERS" && find Winamp/Plugins Winamp3/Wacs XMPlay -type f ! -name xmplay.exe | sort)
+}
+
+# Runs the installer-driver's demo on INSTALLER with LC_ALL=LOCALE; its
+# output (and its complaint, when the installer refused) in $WORK/run.out.
+drive_install() {
+  local locale=$1 installer=$2
+  mkdir -p "$WORK/shots"
+  LC_ALL=$locale wine "$DRIVER" demo "$(winepath -w "$installer")" "$(winepath -w "$WORK/shots")" \
+    >"$WORK/run.out" 2>&1 || true
+  wineserver -w
+}
+
+passed=0 failed=0
+check() {  # check NAME EXPECTED ACTUAL
+  if [ "$2" = "$3" ]; then
+    passed=$((passed + 1)); echo "ok: $1"
+  else
+    failed=$((failed + 1)); echo "FAILED: $1"; echo "  expected: $2"; echo "  actual:   $3"
+  fi
+}
+
+finish() {
+  echo "$passed passed, $failed failed"
+  [ "$failed" -eq 0 ]
+}
