@@ -1,5 +1,5 @@
 # prepare-installer.exe under wine: prepares the installer with the sample
-# plug-in, then inspects the result.
+# plug-in, inspects the result and extracts the two builds again.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 
@@ -19,9 +19,19 @@ run_tool("display-title: Demo Plugin v1\\.23\nbase-name: demo\n"
   --nt ${TREE}/fixtures/nt/in_demo.dll --9x ${TREE}/fixtures/9x/in_demo.dll
   -o ${WORK}/installer.exe ${TREE}/installer.exe)
 file(SIZE ${TREE}/fixtures/nt/in_demo.dll nt_size)
-run_tool("\nslot-nt: prepared, ${nt_size} bytes\nslot-9x: prepared, [0-9]+ bytes\nstart-up: accepts\n$"
+file(SHA256 ${TREE}/fixtures/nt/in_demo.dll nt_sha256)
+run_tool("\nslot-nt: prepared, ${nt_size} bytes\nslot-9x: prepared, [0-9]+ bytes\nstart-up: accepts\nchecksum: valid\nsignature: none\nslot-nt-sha256: ${nt_sha256}\n"
   --inspect ${WORK}/installer.exe)
 file(GLOB left ${WORK}/*)
 if(NOT left STREQUAL "${WORK}/installer.exe")
   message(FATAL_ERROR "files left in ${WORK}: ${left}")
 endif()
+run_tool("^extracted-nt: [^\n]*nt.dll, ${nt_size} bytes\nextracted-9x: "
+  --extract-nt ${WORK}/nt.dll --extract-9x ${WORK}/9x.dll ${WORK}/installer.exe)
+foreach(build nt 9x)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK}/${build}.dll ${TREE}/fixtures/${build}/in_demo.dll
+    RESULT_VARIABLE differs)
+  if(differs)
+    message(FATAL_ERROR "the extracted ${build} build differs from the one put in")
+  endif()
+endforeach()
