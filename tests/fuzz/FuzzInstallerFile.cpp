@@ -1,7 +1,10 @@
 // Arbitrary bytes as an installer file the preparation tool reads: finding
-// and checking both slots, then start-up's verdict on what they hold.
+// and checking both slots, then start-up's verdict on what they hold; the
+// certificate table and the PE checksum.
 #include "app/StartupChecks.h"
+#include "tools/prepare-installer/CertificateTable.h"
 #include "tools/prepare-installer/InstallerImage.h"
+#include "tools/prepare-installer/PeChecksum.h"
 #include "tools/prepare-installer/PluginImage.h"
 #include "tools/prepare-installer/Utf8TextRules.h"
 
@@ -11,6 +14,11 @@
 namespace {
 
 void ReadAsInstaller(ByteView file) {
+    // What --inspect and preparing read besides the slots.
+    const CertificateTable table = FindCertificateTable(file);
+    if (table.place == CertificateTablePlace::AtEnd && std::size_t{table.offset} + table.size != file.Size())
+        __builtin_trap();  // a table at the end ends where the file ends
+    (void)CheckPeChecksum(file);
     InstallerSlots slots;
     if (LocateSlots(file, slots) != SlotLayoutError::None) return;
     ByteView recordNT, record9x;

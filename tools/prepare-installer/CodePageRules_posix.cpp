@@ -23,7 +23,8 @@ public:
     }
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
-    bool Ok() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
+    // iconv_open's failure is (iconv_t)-1.
+    bool Ok() const { return reinterpret_cast<std::intptr_t>(m_cd) != -1; }
 
     // The whole input converted; false when any part of it cannot be.
     bool Convert(const std::string& in, std::string& out) const {

@@ -21,7 +21,7 @@ std::uint32_t RotateRight(std::uint32_t x, unsigned n) { return (x >> n) | (x <<
 
 void Compress(std::uint32_t state[8], const std::uint8_t block[BlockSize]) {
     std::uint32_t w[64];
-    for (int i = 0; i < 16; ++i)
+    for (std::size_t i = 0; i < 16; ++i)
         w[i] = static_cast<std::uint32_t>(block[4 * i]) << 24 | static_cast<std::uint32_t>(block[4 * i + 1]) << 16 |
                static_cast<std::uint32_t>(block[4 * i + 2]) << 8 | block[4 * i + 3];
     for (int i = 16; i < 64; ++i) {
