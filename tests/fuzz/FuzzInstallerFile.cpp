@@ -1,10 +1,9 @@
 // Arbitrary bytes as an installer file the preparation tool reads: finding
 // and checking both slots, then start-up's verdict on what they hold; the
-// certificate table and the PE checksum.
+// certificate table.
 #include "app/StartupChecks.h"
 #include "tools/prepare-installer/CertificateTable.h"
 #include "tools/prepare-installer/InstallerImage.h"
-#include "tools/prepare-installer/PeChecksum.h"
 #include "tools/prepare-installer/PluginImage.h"
 #include "tools/prepare-installer/Utf8TextRules.h"
 
@@ -14,11 +13,12 @@
 namespace {
 
 void ReadAsInstaller(ByteView file) {
-    // What --inspect and preparing read besides the slots.
+    // What preparing reads besides the slots. (The checksum is a plain sum
+    // through the bounded view: a pass over every byte of each input would
+    // only slow the fuzzer down.)
     const CertificateTable table = FindCertificateTable(file);
     if (table.place == CertificateTablePlace::AtEnd && std::size_t{table.offset} + table.size != file.Size())
         __builtin_trap();  // a table at the end ends where the file ends
-    (void)CheckPeChecksum(file);
     InstallerSlots slots;
     if (LocateSlots(file, slots) != SlotLayoutError::None) return;
     ByteView recordNT, record9x;

@@ -108,6 +108,22 @@ TEST(CodePage, InspectOfAnInstallerGivesTheRefusal) {
     EXPECT_EQ(report["original-file-name"], "\uff49\uff4e\uff3fdemo.\uff44\uff4c\uff4c");
 }
 
+// A refusal the Linux build can only guess at (a Cyrillic "і" where "in_"
+// should be: code page 1252 has no such letter) is a warning, not a refusal.
+TEST(CodePage, GuessedRefusalWarnsAndPrepares) {
+    ScratchFolder folder;
+    Bytes image = ReadBytes(FixtureNT());
+    ASSERT_TRUE(ReplaceOnce(image, Utf16("in_demo.dll"), Utf16(u"\u0456n_demo.dll")));
+    WriteBytes(folder / "cyrillic-i.dll", image);
+    const ToolResult prepare = Prepare(folder, folder / "cyrillic-i.dll", 1252);
+    ASSERT_EQ(prepare.exitCode, 0) << prepare.err;
+    EXPECT_EQ(LineCount(prepare.err), 1) << prepare.err;
+    for (const char* part : {"warning", "may refuse", "\"Original filename failed\"", "not exact"})
+        EXPECT_NE(prepare.err.find(part), std::string::npos) << part << " missing in: " << prepare.err;
+    const ToolResult inspect = RunTool(folder.Path(), {"--inspect", (folder / "out.exe").string()});
+    EXPECT_EQ(ParseReport(inspect.out)["start-up"], "refuses: Original filename failed" + Inexact(1252));
+}
+
 TEST(CodePage, BadNumbersAreUsageErrorsAndUnknownOnesRefused) {
     ScratchFolder folder;
     for (const char* bad : {"0", "abc", "65536", "-1", "99999999999"}) {

@@ -101,12 +101,10 @@ void RunPrepare(const Options& options, std::ostream& out, std::ostream& err) {
 
     const std::vector<std::uint8_t> recordNT = MakeSlotRecord(ViewOf(imageNT.bytes));
     const std::vector<std::uint8_t> record9x = MakeSlotRecord(ViewOf(image9x.bytes));
+    // A refusal this build could only guess at is a warning: the system's
+    // best fit may well give a name the installer accepts.
     const StartupPrediction prediction = PredictForSlots(ViewOf(recordNT), ViewOf(record9x));
-    if (!prediction.RefusalIsCertain())
-        err << "prepare-installer: warning: " << options.ntImage << ": the installer may refuse to start with \""
-            << RefusalText(prediction.refusal) << "\" in code page " << SelectedCodePage() << ": "
-            << ExplainFileNameRefusal(prediction) << InexactNote() << "\n";
-    else if (prediction.refusal != StartupRefusal::None)
+    if (prediction.refusal != StartupRefusal::None && prediction.RefusalIsCertain())
         RefuseStartup(options.ntImage, prediction, ViewOf(recordNT), ViewOf(record9x));
 
     std::vector<std::uint8_t> prepared = installer.file.bytes;
@@ -118,6 +116,10 @@ void RunPrepare(const Options& options, std::ostream& out, std::ostream& err) {
     WriteFileReplacing(options.output, prepared);
 
     if (table.place == CertificateTablePlace::AtEnd) err << SignatureRemovedWarning(options.installer, options.output);
+    if (!prediction.RefusalIsCertain())
+        err << "prepare-installer: warning: " << options.ntImage << ": the installer may refuse to start with \""
+            << RefusalText(prediction.refusal) << "\" in code page " << SelectedCodePage() << ": "
+            << ExplainFileNameRefusal(prediction) << InexactNote() << "\n";
     const PluginIdentity identityNT = ReadIdentity(ViewOf(imageNT.bytes));
     err << MixUpWarning(options.image9x, identityNT, ReadIdentity(ViewOf(image9x.bytes)));
     const std::string titleNote = prediction.titleExact ? "" : InexactNote();
