@@ -11,3 +11,17 @@ SlotContents ReadSlot(ByteView record) noexcept {
     slot.lengthValid = slot.length <= PayloadCapacity && area.Slice(0, slot.length, slot.image);
     return slot;
 }
+
+bool WriteSlotRecord(std::uint8_t* record, std::size_t recordSize, ByteView image, std::uint32_t length) noexcept {
+    if (recordSize < PayloadSlotSize || image.Size() > PayloadCapacity) return false;
+    for (int i = 0; i < 4; ++i) record[i] = static_cast<std::uint8_t>(length >> (8 * i));
+    std::uint8_t* area = record + 4;
+    image.CopyTo(area);
+    for (std::size_t i = image.Size(); i < PayloadCapacity; ++i) area[i] = 0;
+    return true;
+}
+
+bool WriteUnpreparedSlotRecord(std::uint8_t* record, std::size_t recordSize) noexcept {
+    const std::uint8_t marker[] = {UnpreparedMarker[0], UnpreparedMarker[1], UnpreparedMarker[2], UnpreparedMarker[3]};
+    return WriteSlotRecord(record, recordSize, ByteView(marker, sizeof marker), 0);
+}

@@ -1,7 +1,7 @@
 // Arbitrary bytes as an installer file the preparation tool reads: finding
 // and checking both slots, then start-up's verdict on what they hold.
 #include "app/StartupChecks.h"
-#include "tools/prepare-installer/InstallerImage.h"
+#include "payload/SlotLocator.h"
 #include "tools/prepare-installer/PluginImage.h"
 #include "tools/prepare-installer/Utf8TextRules.h"
 
