@@ -1,5 +1,7 @@
 #include "PayloadSlot.h"
 
+#include <cstring>
+
 SlotContents ReadSlot(ByteView record) noexcept {
     SlotContents slot;
     ByteView area;
@@ -15,9 +17,11 @@ SlotContents ReadSlot(ByteView record) noexcept {
 bool WriteSlotRecord(std::uint8_t* record, std::size_t recordSize, ByteView image, std::uint32_t length) noexcept {
     if (recordSize < PayloadSlotSize || image.Size() > PayloadCapacity) return false;
     for (int i = 0; i < 4; ++i) record[i] = static_cast<std::uint8_t>(length >> (8 * i));
+    // Whole-range calls: the fuzz targets write a record per input, and the
+    // sanitizers check a range once instead of each of its 512 KiB.
     std::uint8_t* area = record + 4;
-    image.CopyTo(area);
-    for (std::size_t i = image.Size(); i < PayloadCapacity; ++i) area[i] = 0;
+    if (!image.IsEmpty()) std::memcpy(area, image.Data(), image.Size());
+    std::memset(area + image.Size(), 0, PayloadCapacity - image.Size());
     return true;
 }
 
