@@ -53,7 +53,8 @@ bool Headers::DataDirectoryAddress(unsigned index, std::uint32_t& out) const {
 bool Headers::Sections(SectionTable& table) const {
     std::uint16_t count = 0, optionalSize = 0;
     std::size_t offset = 0;
-    if (!m_image.ReadU16(m_nt, NtNumberOfSections, count) || !m_image.ReadU16(m_nt, NtSizeOfOptionalHeader, optionalSize))
+    if (!m_image.ReadU16(m_nt, NtNumberOfSections, count) ||
+        !m_image.ReadU16(m_nt, NtSizeOfOptionalHeader, optionalSize))
         return false;
     if (!AddOffset(m_nt, NtOptionalHeader + optionalSize, offset)) return false;
     table = SectionTable(m_image, offset, count);

@@ -13,8 +13,8 @@ ExactBuffer::ExactBuffer(const pe::Bytes& bytes, std::size_t count)
 
 pe::Bytes SlotRecord(const pe::Bytes& image, std::optional<std::uint32_t> length) {
     pe::Bytes record(PayloadSlotSize, 0);
-    const ByteView bytes(image.data(), image.size());
-    if (!WriteSlotRecord(record.data(), record.size(), bytes, length ? *length : static_cast<std::uint32_t>(image.size())))
+    const std::uint32_t stored = length ? *length : static_cast<std::uint32_t>(image.size());
+    if (!WriteSlotRecord(record.data(), record.size(), ByteView(image.data(), image.size()), stored))
         throw std::length_error("an image larger than a slot's area");
     return record;
 }
