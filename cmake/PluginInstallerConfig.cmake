@@ -5,6 +5,11 @@
 #
 # Also sets PluginInstaller_INSTALLER (the unprepared installer.exe) and
 # PluginInstaller_PREPARE_TOOL (the preparation tool of the build host).
+if(CMAKE_VERSION VERSION_LESS 3.17)
+  set(PluginInstaller_FOUND FALSE)
+  set(PluginInstaller_NOT_FOUND_MESSAGE "needs CMake 3.17 or newer")
+  return()
+endif()
 include("${CMAKE_CURRENT_LIST_DIR}/AddPluginInstaller.cmake")
 plugin_installer_programs(PluginInstaller_INSTALLER PluginInstaller_PREPARE_TOOL)
 
