@@ -28,9 +28,8 @@ const MessageMap* CInstallerApp::GetThisMessageMap() {
 BOOL CInstallerApp::InitInstance() {
     CWinApp::InitInstance();
 
-    const ByteView slotNT = SlotRecordBytes(PayloadSlotNT);
-    const ByteView slot9x = SlotRecordBytes(PayloadSlot9x);
-    const PayloadCheck check = CheckPayload(slotNT, slot9x, WindowsTextRules());
+    const PayloadCheck check = CheckPayload(SlotRecordBytes(PayloadSlotNT), SlotRecordBytes(PayloadSlot9x),
+                                            WindowsTextRules());
     if (check.refusal != StartupRefusal::None) return Refuse(check.refusal);
 
     const PlatformClass platform = ClassifyPlatform();
@@ -39,7 +38,7 @@ BOOL CInstallerApp::InitInstance() {
     CInstallerDlg dlg(nullptr);
     m_pMainWnd = &dlg;  // cppcheck-suppress danglingLifetime ; cleared again before dlg goes
     dlg.m_bWin9x = platform == PlatformWin9x;
-    const SlotContents selected = ReadSlot(platform == PlatformWin9x ? slot9x : slotNT);
+    const SlotContents& selected = platform == PlatformWin9x ? check.slot9x : check.slotNT;
     dlg.m_pPayload = selected.image.Data();
     dlg.m_cbPayload = selected.length;
     dlg.m_strTitle = check.displayTitle;

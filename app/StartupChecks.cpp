@@ -1,7 +1,5 @@
 #include "StartupChecks.h"
 
-#include "payload/PayloadSlot.h"
-
 namespace {
 
 constexpr const char PluginPrefix[] = "in_";
@@ -57,12 +55,13 @@ CString MakePluginBaseName(const CString& originalFileName, const TextRules& rul
 
 PayloadCheck CheckPayload(ByteView slotRecordNT, ByteView slotRecord9x, const TextRules& rules) {
     PayloadCheck check;
-    const SlotContents nt = ReadSlot(slotRecordNT);
-    if (!nt.IsPrepared() || !ReadSlot(slotRecord9x).IsPrepared()) {
+    check.slotNT = ReadSlot(slotRecordNT);
+    check.slot9x = ReadSlot(slotRecord9x);
+    if (!check.slotNT.IsPrepared() || !check.slot9x.IsPrepared()) {
         check.refusal = StartupRefusal::NotPrepared;
         return check;
     }
-    ReadPluginIdentity(nt.image, check.identity, rules.decode);
+    ReadPluginIdentity(check.slotNT.image, check.identity, rules.decode);
     check.refusal = CheckIdentity(check.identity, rules);
     if (check.refusal != StartupRefusal::None) return check;
     check.displayTitle = MakeDisplayTitle(check.identity);

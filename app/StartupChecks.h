@@ -6,6 +6,7 @@
 
 #include "framework/CString.h"
 #include "payload/ByteView.h"
+#include "payload/PayloadSlot.h"
 #include "payload/VersionReader.h"
 
 enum class StartupRefusal {
@@ -28,6 +29,8 @@ struct TextRules {
 
 struct PayloadCheck {
     StartupRefusal refusal = StartupRefusal::None;
+    SlotContents slotNT;   // both slots as read, whatever the refusal
+    SlotContents slot9x;
     PluginIdentity identity;
     CString displayTitle;  // set when refusal is None
     CString baseName;      // set when refusal is None
@@ -35,7 +38,8 @@ struct PayloadCheck {
 
 // Both slots prepared (NT first), identity read from the NT image, no field
 // empty, and the original file name of the form in_*.dll; stops at the first
-// failure. Each argument is the bytes of one slot record.
+// failure. Each argument is the bytes of one slot record; each is read once,
+// and start-up takes the payload it hands on from the slot kept here.
 PayloadCheck CheckPayload(ByteView slotRecordNT, ByteView slotRecord9x, const TextRules& rules);
 
 // The file-name rule: the name begins with "in_" and ends with ".dll",

@@ -29,7 +29,7 @@ command -v makensis >/dev/null || { echo "makensis not found (apt-get install ns
 log "building the bench programs"
 # A tree configured before bench/ existed picks it up here.
 cmake "$WIN32_TREE" >/dev/null
-cmake --build "$WIN32_TREE" --target installer demo_plugin_nt demo_plugin_9x bench_programs >/dev/null
+cmake --build "$WIN32_TREE" --target installer prepare-installer demo_plugin_nt demo_plugin_9x bench_programs >/dev/null
 
 rm -rf "$OUT"
 mkdir -p "$OUT"
@@ -49,15 +49,18 @@ wineserver -p
 # Everything runs from the wine drive.
 BIN=$DRIVE/bench
 mkdir -p "$BIN/fixtures/nt" "$BIN/fixtures/9x"
-cp "$WIN32_TREE/bench/"{floor,prober,engine,prepare}.exe "$BIN/"
+cp "$WIN32_TREE/bench/"{floor,prober,engine,payload}.exe "$BIN/"
+cp "$WIN32_TREE/prepare-installer.exe" "$BIN/"
 cp "$WIN32_TREE/installer.exe" "$BIN/installer-unprepared.exe"
 cp "$WIN32_TREE/fixtures/nt/in_demo.dll" "$BIN/fixtures/nt/"
 cp "$WIN32_TREE/fixtures/9x/in_demo.dll" "$BIN/fixtures/9x/"
 
 log "payload and prepared installer"
-wine 'C:\bench\prepare.exe' payload 'C:\bench\in_bench.dll'
-wine 'C:\bench\prepare.exe' slots 'C:\bench\installer-unprepared.exe' \
-  'C:\bench\fixtures\nt\in_demo.dll' 'C:\bench\fixtures\9x\in_demo.dll' 'C:\bench\installer.exe'
+wine 'C:\bench\payload.exe' 'C:\bench\in_bench.dll'
+# Prepared the way a plug-in author does it, by the Windows build of the tool.
+wine 'C:\bench\prepare-installer.exe' --nt 'C:\bench\fixtures\nt\in_demo.dll' \
+  --9x 'C:\bench\fixtures\9x\in_demo.dll' -o 'C:\bench\installer.exe' 'C:\bench\installer-unprepared.exe' \
+  | tr -d '\r' >"$OUT/prepare.txt"
 
 log "NSIS installers (makensis $(makensis -VERSION))"
 makensis -V1 -DPAYLOAD="$BIN/in_bench.dll" -DOUTFILE="$BIN/nsis-default.exe" "$ROOT/bench/nsis/plugin.nsi"

@@ -1,5 +1,6 @@
 // The two payload slots: the format shared by the installer, which reads them,
-// and the preparation tool, which fills them in the built program file.
+// and the preparation tool, which fills them in the built program file. Both
+// sides are here: ReadSlot for the reader, WriteSlotRecord for the writer.
 //
 //   installer.exe
 //   +---------------------------+
@@ -21,6 +22,7 @@
 
 #include "ByteView.h"
 
+#include <cstddef>
 #include <cstdint>
 
 constexpr std::uint32_t PayloadCapacity = 524288;
@@ -35,9 +37,13 @@ static_assert(alignof(PayloadSlot) == 4, "the area must begin on a 4-byte bounda
 constexpr std::uint32_t PayloadSlotSize = sizeof(PayloadSlot);
 constexpr std::uint8_t UnpreparedMarker[4] = {0x45, 0x4D, 0x55, 0x53};  // "EMUS"
 
-// PE section names (at most 8 bytes) that hold the slots, NT first.
-constexpr char SlotSectionNT[] = ".slotnt";
-constexpr char SlotSection9x[] = ".slot9x";
+// PE section names (at most 8 bytes) that hold the slots, NT first. The
+// section attribute that places the slots takes only a string literal, so the
+// names are spelled once, as macros, and the constants are made from them.
+#define PAYLOAD_SLOT_SECTION_NT ".slotnt"
+#define PAYLOAD_SLOT_SECTION_9X ".slot9x"
+constexpr char SlotSectionNT[] = PAYLOAD_SLOT_SECTION_NT;
+constexpr char SlotSection9x[] = PAYLOAD_SLOT_SECTION_9X;
 
 // What a slot record holds, read through a bounded view of its bytes.
 struct SlotContents {
@@ -61,3 +67,18 @@ SlotContents ReadSlot(ByteView record) noexcept;
 inline ByteView SlotRecordBytes(const PayloadSlot& slot) noexcept {
     return ByteView(reinterpret_cast<const std::uint8_t*>(&slot), sizeof slot);
 }
+
+// Writes one slot record into `record` (at least PayloadSlotSize bytes) the
+// way a prepared installer holds it: `length` little-endian, the image, zeros
+// to the end of the area. False, and nothing written, when the record is too
+// small or the image larger than the area.
+[[nodiscard]] bool WriteSlotRecord(std::uint8_t* record, std::size_t recordSize, ByteView image,
+                                   std::uint32_t length) noexcept;
+[[nodiscard]] inline bool WriteSlotRecord(std::uint8_t* record, std::size_t recordSize, ByteView image) noexcept {
+    return WriteSlotRecord(record, recordSize, image, static_cast<std::uint32_t>(image.Size()));
+}
+
+// Writes one slot record as the program is built: length 0, the area
+// beginning with the unprepared marker, zeros after it. False, and nothing
+// written, when the record is too small.
+[[nodiscard]] bool WriteUnpreparedSlotRecord(std::uint8_t* record, std::size_t recordSize) noexcept;

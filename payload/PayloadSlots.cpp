@@ -4,8 +4,8 @@
 
 #define PAYLOAD_SLOT_SECTION(name) __attribute__((section(name), used, aligned(4)))
 
-PAYLOAD_SLOT_SECTION(".slotnt")
+PAYLOAD_SLOT_SECTION(PAYLOAD_SLOT_SECTION_NT)
 const PayloadSlot PayloadSlotNT = {0, {UnpreparedMarker[0], UnpreparedMarker[1], UnpreparedMarker[2], UnpreparedMarker[3]}};
 
-PAYLOAD_SLOT_SECTION(".slot9x")
+PAYLOAD_SLOT_SECTION(PAYLOAD_SLOT_SECTION_9X)
 const PayloadSlot PayloadSlot9x = {0, {UnpreparedMarker[0], UnpreparedMarker[1], UnpreparedMarker[2], UnpreparedMarker[3]}};

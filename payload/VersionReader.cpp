@@ -1,20 +1,13 @@
 #include "VersionReader.h"
 
-#include "PeHeaders.h"
+#include "PeLayout.h"
 
 #include <cstdint>
 
 namespace {
 
-// Offsets of the fields read, from the published PE and resource formats.
-constexpr std::size_t NtNumberOfSections = 6;
-constexpr std::size_t NtSizeOfOptionalHeader = 20;
-constexpr std::size_t NtOptionalHeader = 24;
-constexpr std::size_t NtResourceDirectoryRva = 136;
-constexpr std::size_t SectionHeaderSize = 40;
-constexpr std::size_t SectionVirtualAddress = 12;
-constexpr std::size_t SectionSizeOfRawData = 16;
-constexpr std::size_t SectionPointerToRawData = 20;
+// Offsets of the fields read, from the published resource format (the PE
+// headers are in PeLayout.h).
 constexpr std::size_t DirectoryNamedCount = 12;
 constexpr std::size_t DirectoryIdCount = 14;
 constexpr std::size_t DirectoryHeaderSize = 16;
@@ -151,47 +144,47 @@ std::size_t VersionWalker::WalkVersionBlock(std::size_t block, unsigned depth) {
     return end;
 }
 
-// Follows the resource tree to the version block; false when the image has
-// none (or is malformed). `block` is an offset from the image's first byte.
-bool FindVersionBlock(ByteView image, std::size_t& block) {
-    std::size_t nt = 0;
-    if (!FindPe32Headers(image, nt)) return false;
-    std::uint16_t sectionCount = 0, optionalSize = 0;
-    std::uint32_t resourceRva = 0;
-    if (!image.ReadU32(nt, NtResourceDirectoryRva, resourceRva)) return false;
-    if (!image.ReadU16(nt, NtNumberOfSections, sectionCount)) return false;
-    if (!image.ReadU16(nt, NtSizeOfOptionalHeader, optionalSize)) return false;
-    std::size_t table = 0;
-    if (!AddOffset(nt, NtOptionalHeader + optionalSize, table)) return false;
+// The resources' section: where the resource directory's root lies in the
+// image (the section's first raw byte) and the RVA its offsets count from.
+struct ResourceSection {
+    std::size_t root = 0;
+    std::uint32_t rva = 0;
+};
 
+// Through the section table to the section holding the resource RVA; its
+// PointerToRawData must not be 0.
+bool FindResourceSection(ByteView image, ResourceSection& resources) {
+    pe32::Headers headers;
+    pe32::SectionTable sections;
+    pe32::SectionHeader section;
     std::uint32_t rawPointer = 0;
-    bool matched = false;
-    for (std::size_t i = 0; i < sectionCount && !matched; ++i) {
-        std::size_t header = 0;
-        std::uint32_t va = 0, rawSize = 0;
-        if (!AddOffset(table, i * SectionHeaderSize, header)) return false;
-        if (!image.ReadU32(header, SectionVirtualAddress, va) || !image.ReadU32(header, SectionSizeOfRawData, rawSize) ||
-            !image.ReadU32(header, SectionPointerToRawData, rawPointer))
-            return false;
-        matched = va <= resourceRva && resourceRva - va < rawSize;
-    }
-    if (!matched || rawPointer == 0) return false;
+    if (!headers.Open(image) || !headers.DataDirectoryAddress(pe32::DirectoryResource, resources.rva) ||
+        !headers.Sections(sections) || !sections.FindByRva(resources.rva, section) ||
+        !section.PointerToRawData(rawPointer) || rawPointer == 0)
+        return false;
+    resources.root = rawPointer;
+    return true;
+}
 
-    const std::size_t root = rawPointer;
+// The root's first identifier entry (named entries come first and are
+// skipped) whose whole Name is the version type; `offset` is its OffsetToData.
+bool FindVersionTypeEntry(ByteView image, std::size_t root, std::uint32_t& offset) {
     std::uint16_t named = 0, ids = 0;
     if (!image.ReadU16(root, DirectoryNamedCount, named) || !image.ReadU16(root, DirectoryIdCount, ids)) return false;
-    std::uint32_t offset = 0;
-    bool found = false;
-    for (std::size_t i = 0; i < ids && !found; ++i) {
+    for (std::size_t i = 0; i < ids; ++i) {
         std::size_t entry = 0;
         std::uint32_t name = 0;
         if (!AddOffset(root, DirectoryHeaderSize + (named + i) * DirectoryEntrySize, entry)) return false;
         if (!image.ReadU32(entry, 0, name) || !image.ReadU32(entry, 4, offset)) return false;
-        found = name == ResourceTypeVersion;
+        if (name == ResourceTypeVersion) return true;
     }
-    if (!found) return false;
+    return false;
+}
 
-    // Lower levels: always the first entry. A directory seen twice is a cycle.
+// Below the type level: while `offset` leads to a lower directory, take that
+// directory's first entry, named or not. A directory seen twice is a cycle;
+// an empty one, or a chain deeper than any real tree, ends the search.
+bool DescendFirstEntries(ByteView image, std::size_t root, std::uint32_t& offset) {
     std::uint32_t seen[MaxResourceDirectoryLevels];
     unsigned levels = 0;
     while (offset & EntryIsDirectory) {
@@ -201,19 +194,33 @@ bool FindVersionBlock(ByteView image, std::size_t& block) {
         if (levels == MaxResourceDirectoryLevels) return false;
         seen[levels++] = directoryOffset;
         std::size_t directory = 0;
+        std::uint16_t named = 0, ids = 0;
         if (!AddOffset(root, directoryOffset, directory)) return false;
         if (!image.ReadU16(directory, DirectoryNamedCount, named) || !image.ReadU16(directory, DirectoryIdCount, ids))
             return false;
         if (named == 0 && ids == 0) return false;
         if (!image.ReadU32(directory, DirectoryHeaderSize + 4, offset)) return false;
     }
+    return true;
+}
 
+// The data entry at `offset` from the root gives the block's RVA; `block` is
+// its place in the image, in the 32-bit arithmetic of the format.
+bool MapDataEntry(ByteView image, const ResourceSection& resources, std::uint32_t offset, std::size_t& block) {
     std::size_t dataEntry = 0;
     std::uint32_t dataRva = 0;
-    if (!AddOffset(root, offset, dataEntry) || !image.ReadU32(dataEntry, 0, dataRva)) return false;
-    // The block's place in the section, in the 32-bit arithmetic of the format.
-    block = static_cast<std::uint32_t>(rawPointer + (dataRva - resourceRva));
+    if (!AddOffset(resources.root, offset, dataEntry) || !image.ReadU32(dataEntry, 0, dataRva)) return false;
+    block = static_cast<std::uint32_t>(resources.root + (dataRva - resources.rva));
     return true;
+}
+
+// Follows the resource tree to the version block; false when the image has
+// none (or is malformed). `block` is an offset from the image's first byte.
+bool FindVersionBlock(ByteView image, std::size_t& block) {
+    ResourceSection resources;
+    std::uint32_t offset = 0;
+    return FindResourceSection(image, resources) && FindVersionTypeEntry(image, resources.root, offset) &&
+           DescendFirstEntries(image, resources.root, offset) && MapDataEntry(image, resources, offset, block);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "InstallerVariant.h"
 
-#include "tools/prepare-installer/InstallerImage.h"
+#include "payload/SlotLocator.h"
 
 #include <cstdio>
 
@@ -8,14 +8,13 @@ namespace {
 
 bool WriteSlot(std::vector<std::uint8_t>& file, std::size_t offset, const SlotFill& fill, std::string& error) {
     if (!fill.prepared) return true;
-    if (fill.image.size() > PayloadCapacity) {
+    const std::uint32_t length = fill.overrideLength ? fill.length : static_cast<std::uint32_t>(fill.image.size());
+    const ByteView image(fill.image.data(), fill.image.size());
+    // LocateSlots promised a whole record at `offset`.
+    if (!WriteSlotRecord(&file[offset], file.size() - offset, image, length)) {
         error = "image larger than a slot";
         return false;
     }
-    const std::uint32_t length = fill.overrideLength ? fill.length : static_cast<std::uint32_t>(fill.image.size());
-    for (int i = 0; i < 4; ++i) file[offset + i] = static_cast<std::uint8_t>(length >> (8 * i));
-    std::uint8_t* area = &file[offset + 4];
-    for (std::size_t i = 0; i < PayloadCapacity; ++i) area[i] = i < fill.image.size() ? fill.image[i] : 0;
     return true;
 }
 

@@ -2,8 +2,8 @@
 // and checking both slots, then start-up's verdict on what they hold; the
 // certificate table.
 #include "app/StartupChecks.h"
+#include "payload/SlotLocator.h"
 #include "tools/prepare-installer/CertificateTable.h"
-#include "tools/prepare-installer/InstallerImage.h"
 #include "tools/prepare-installer/PluginImage.h"
 #include "tools/prepare-installer/Utf8TextRules.h"
 

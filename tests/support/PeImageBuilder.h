@@ -13,6 +13,10 @@
 // Header fields can be overridden after the layout is made (a wrong e_lfanew,
 // a PE32+ magic, a section count that runs off the end) without disturbing
 // the rest of the image.
+//
+// The builder spells the PE offsets itself, on purpose, instead of taking them
+// from payload/PeLayout.h: a wrong offset there then shows as a failing test
+// rather than as a reader and a builder that agree on the same mistake.
 #pragma once
 
 #include <cstddef>

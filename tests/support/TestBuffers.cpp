@@ -2,8 +2,8 @@
 
 #include "payload/PayloadSlot.h"
 
-#include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 ExactBuffer::ExactBuffer(const pe::Bytes& bytes, std::size_t count)
     // One byte is allocated even for an empty view, so Data() is never null.
@@ -13,13 +13,14 @@ ExactBuffer::ExactBuffer(const pe::Bytes& bytes, std::size_t count)
 
 pe::Bytes SlotRecord(const pe::Bytes& image, std::optional<std::uint32_t> length) {
     pe::Bytes record(PayloadSlotSize, 0);
-    pe::PutU32(record, 0, length ? *length : static_cast<std::uint32_t>(image.size()));
-    std::copy_n(image.begin(), std::min<std::size_t>(image.size(), PayloadCapacity), record.begin() + 4);
+    const std::uint32_t stored = length ? *length : static_cast<std::uint32_t>(image.size());
+    if (!WriteSlotRecord(record.data(), record.size(), ByteView(image.data(), image.size()), stored))
+        throw std::length_error("an image larger than a slot's area");
     return record;
 }
 
 pe::Bytes UnpreparedSlotRecord() {
     pe::Bytes record(PayloadSlotSize, 0);
-    std::copy(std::begin(UnpreparedMarker), std::end(UnpreparedMarker), record.begin() + 4);
+    if (!WriteUnpreparedSlotRecord(record.data(), record.size())) throw std::length_error("a short slot record");
     return record;
 }

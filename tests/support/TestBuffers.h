@@ -21,8 +21,9 @@ private:
     std::size_t m_size;
 };
 
-// The bytes of one PayloadSlot record holding `image`, its length field set
-// to the image's size unless given.
+// The bytes of one PayloadSlot record holding `image` (at most
+// PayloadCapacity bytes), written by the slot writer, its length field set to
+// the image's size unless given.
 pe::Bytes SlotRecord(const pe::Bytes& image, std::optional<std::uint32_t> length = std::nullopt);
 
 // A slot record as built, before preparation.

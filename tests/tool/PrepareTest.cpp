@@ -3,7 +3,7 @@
 #include "ToolHarness.h"
 
 #include "payload/PayloadSlot.h"
-#include "tools/prepare-installer/InstallerImage.h"
+#include "payload/SlotLocator.h"
 #include "tools/prepare-installer/PeChecksum.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 
 #include "payload/PayloadSlot.h"
 #include "tools/prepare-installer/CertificateTable.h"
-#include "tools/prepare-installer/InstallerImage.h"
+#include "payload/SlotLocator.h"
 #include "tools/prepare-installer/PeChecksum.h"
 
 #include <gtest/gtest.h>

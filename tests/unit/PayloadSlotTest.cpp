@@ -1,9 +1,11 @@
-// ReadSlot: which slot records count as prepared, and the image they hand on.
+// ReadSlot: which slot records count as prepared, and the image they hand on;
+// WriteSlotRecord: what the writer leaves in a record, and what it refuses.
 #include "payload/PayloadSlot.h"
 #include "support/TestBuffers.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -71,6 +73,44 @@ TEST(ReadSlot, LengthIsLittleEndian) {
     pe::PutU32(record, 0, 0x00010203u);
     const ExactBuffer buffer(record);
     EXPECT_EQ(ReadSlot(buffer.View()).image.Size(), 0x00010203u);
+}
+
+// A record reused for another image: the writer leaves nothing of the old
+// one behind, and ReadSlot hands back exactly what was written.
+TEST(WriteSlotRecord, OverwritesEveryByteOfAnOldRecord) {
+    pe::Bytes record(PayloadSlotSize, 0xAA);
+    const pe::Bytes image{'M', 'Z', 1, 2, 3};
+    ASSERT_TRUE(WriteSlotRecord(record.data(), record.size(), ByteView(image.data(), image.size())));
+    EXPECT_EQ(pe::Bytes(record.begin(), record.begin() + 4), (pe::Bytes{5, 0, 0, 0}));
+    EXPECT_EQ(pe::Bytes(record.begin() + 4, record.begin() + 9), image);
+    EXPECT_TRUE(std::all_of(record.begin() + 9, record.end(), [](std::uint8_t b) { return b == 0; }));
+    const SlotContents slot = ReadSlot(ByteView(record.data(), record.size()));
+    ASSERT_TRUE(slot.IsPrepared());
+    EXPECT_EQ(pe::Bytes(slot.image.Data(), slot.image.Data() + slot.image.Size()), image);
+}
+
+TEST(WriteSlotRecord, UnpreparedRecordReadsAsBuilt) {
+    pe::Bytes record(PayloadSlotSize, 0xAA);
+    ASSERT_TRUE(WriteUnpreparedSlotRecord(record.data(), record.size()));
+    const SlotContents slot = ReadSlot(ByteView(record.data(), record.size()));
+    EXPECT_TRUE(slot.hasMarker);
+    EXPECT_EQ(slot.length, 0u);
+    EXPECT_TRUE(std::all_of(record.begin() + 8, record.end(), [](std::uint8_t b) { return b == 0; }));
+}
+
+TEST(WriteSlotRecord, RefusesAShortRecordOrAnImageLargerThanTheArea) {
+    pe::Bytes shortRecord(PayloadSlotSize - 1, 0xAA);
+    EXPECT_FALSE(WriteSlotRecord(shortRecord.data(), shortRecord.size(), ByteView(Mz.data(), Mz.size())));
+    EXPECT_FALSE(WriteUnpreparedSlotRecord(shortRecord.data(), shortRecord.size()));
+    EXPECT_TRUE(std::all_of(shortRecord.begin(), shortRecord.end(), [](std::uint8_t b) { return b == 0xAA; }));
+
+    pe::Bytes record(PayloadSlotSize + 16, 0xAA);
+    const pe::Bytes oversized(PayloadCapacity + 1, 'x');
+    EXPECT_FALSE(WriteSlotRecord(record.data(), record.size(), ByteView(oversized.data(), oversized.size())));
+    EXPECT_TRUE(std::all_of(record.begin(), record.end(), [](std::uint8_t b) { return b == 0xAA; }));
+    const pe::Bytes full(PayloadCapacity, 'x');
+    EXPECT_TRUE(WriteSlotRecord(record.data(), record.size(), ByteView(full.data(), full.size())));
+    EXPECT_EQ(record[PayloadSlotSize], 0xAA);  // nothing past the record
 }
 
 }  // namespace

@@ -1,25 +1,22 @@
 #include "CertificateTable.h"
 
-#include "payload/PeHeaders.h"
+#include "payload/PeLayout.h"
 
 namespace {
 
-constexpr std::size_t NtRvaCountOffset = 24 + 92;     // NumberOfRvaAndSizes
-constexpr std::size_t NtDataDirectoryOffset = 24 + 96;
-constexpr std::uint32_t SecurityEntry = 4;
-constexpr std::size_t DataDirectoryEntrySize = 8;
-constexpr std::size_t SectionHeaderSize = 40;
+using pe32::DataDirectoryEntrySize;
 
 // Where the last byte of section data ends; false for a damaged table.
-bool EndOfSectionData(ByteView file, std::size_t nt, std::size_t& end) {
-    std::uint16_t count = 0, optionalSize = 0;
-    if (!file.ReadU16(nt, 6, count) || !file.ReadU16(nt, 20, optionalSize)) return false;
+bool EndOfSectionData(const pe32::Headers& headers, std::uint64_t& end) {
+    pe32::SectionTable table;
+    if (!headers.Sections(table)) return false;
     end = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::size_t header = nt + 24 + optionalSize + i * SectionHeaderSize;
+    for (std::size_t i = 0; i < table.Count(); ++i) {
+        pe32::SectionHeader header;
         std::uint32_t rawSize = 0, rawPointer = 0;
-        if (!file.ReadU32(header, 16, rawSize) || !file.ReadU32(header, 20, rawPointer)) return false;
-        if (rawSize != 0 && std::size_t{rawPointer} + rawSize > end) end = std::size_t{rawPointer} + rawSize;
+        if (!table.At(i, header) || !header.SizeOfRawData(rawSize) || !header.PointerToRawData(rawPointer))
+            return false;
+        if (rawSize != 0 && std::uint64_t{rawPointer} + rawSize > end) end = std::uint64_t{rawPointer} + rawSize;
     }
     return true;
 }
@@ -28,19 +25,24 @@ bool EndOfSectionData(ByteView file, std::size_t nt, std::size_t& end) {
 
 CertificateTable FindCertificateTable(ByteView file) {
     CertificateTable table;
-    std::size_t nt = 0;
+    pe32::Headers headers;
     std::uint32_t entries = 0;
-    if (!FindPe32Headers(file, nt) || !file.ReadU32(nt, NtRvaCountOffset, entries) || entries <= SecurityEntry)
+    if (!headers.Open(file)) return table;
+    const std::size_t optional = headers.NtOffset() + pe32::NtOptionalHeader;
+    if (!file.ReadU32(optional, pe32::OptionalNumberOfRvaAndSizes, entries) || entries <= pe32::DirectorySecurity)
         return table;
-    const std::size_t entry = nt + NtDataDirectoryOffset + SecurityEntry * DataDirectoryEntrySize;
-    if (!file.ReadU32(entry, 0, table.offset) || !file.ReadU32(entry, 4, table.size)) return table;
+    const std::size_t entry =
+        optional + pe32::OptionalDataDirectory + pe32::DirectorySecurity * DataDirectoryEntrySize;
+    if (!file.ReadU32(entry, pe32::DataDirectoryAddressField, table.offset) ||
+        !file.ReadU32(entry, pe32::DataDirectorySizeField, table.size))
+        return table;
     if (table.offset == 0 && table.size == 0) return table;
     table.entryOffset = entry;
 
-    std::size_t sectionsEnd = 0;
+    std::uint64_t sectionsEnd = 0;
     if (table.offset == 0 || !file.Contains(table.offset, table.size)) {
         table.place = CertificateTablePlace::OutsideFile;
-    } else if (std::size_t{table.offset} + table.size == file.Size() && EndOfSectionData(file, nt, sectionsEnd) &&
+    } else if (std::size_t{table.offset} + table.size == file.Size() && EndOfSectionData(headers, sectionsEnd) &&
                table.offset >= sectionsEnd &&
                table.offset >= entry + DataDirectoryEntrySize) {
         table.place = CertificateTablePlace::AtEnd;

@@ -3,10 +3,10 @@
 #pragma once
 
 #include "FileIo.h"
-#include "InstallerImage.h"
 
 #include "payload/ByteView.h"
 #include "payload/PayloadSlot.h"
+#include "payload/SlotLocator.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "PeChecksum.h"
 
-#include "payload/PeHeaders.h"
+#include "payload/PeLayout.h"
 
 namespace {
 
@@ -24,8 +24,10 @@ std::uint32_t ComputePeChecksum(ByteView file, std::size_t fieldOffset) {
 }
 
 bool FindPeChecksumField(ByteView file, std::size_t& fieldOffset) {
-    std::size_t nt = 0;
-    if (!FindPe32Headers(file, nt) || !AddOffset(nt, NtCheckSumOffset, fieldOffset)) return false;
+    pe32::Headers headers;
+    if (!headers.Open(file) ||
+        !AddOffset(headers.NtOffset(), pe32::NtOptionalHeader + pe32::OptionalCheckSum, fieldOffset))
+        return false;
     return file.Contains(fieldOffset, 4);
 }
 

@@ -9,9 +9,6 @@
 #include <cstdint>
 #include <vector>
 
-// Offset of the CheckSum field from the NT headers (optional header + 64).
-constexpr std::size_t NtCheckSumOffset = 24 + 64;
-
 // The checksum `file` should carry; its CheckSum field at `fieldOffset`
 // (from the file's first byte) is left out of the sum.
 std::uint32_t ComputePeChecksum(ByteView file, std::size_t fieldOffset);

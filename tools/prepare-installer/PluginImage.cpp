@@ -4,7 +4,7 @@
 #include "Utf8TextRules.h"
 
 #include "payload/PayloadSlot.h"
-#include "payload/PeHeaders.h"
+#include "payload/PeLayout.h"
 
 namespace {
 
@@ -21,11 +21,6 @@ std::string JoinedWithAnd(const std::vector<std::string>& parts) {
 
 }  // namespace
 
-bool IsPe32(ByteView image) {
-    std::size_t nt = 0;
-    return FindPe32Headers(image, nt);
-}
-
 void CheckImageFits(const std::string& path, const FileContents& file) {
     const std::string capacity = std::to_string(PayloadCapacity);
     if (file.size == 0)
@@ -40,9 +35,8 @@ void CheckImageFits(const std::string& path, const FileContents& file) {
 
 std::vector<std::uint8_t> MakeSlotRecord(ByteView image) {
     std::vector<std::uint8_t> record(PayloadSlotSize, 0);
-    const std::uint32_t length = static_cast<std::uint32_t>(image.Size());
-    for (int i = 0; i < 4; ++i) record[i] = static_cast<std::uint8_t>(length >> (8 * i));
-    image.First(PayloadCapacity).CopyTo(&record[4]);
+    (void)WriteSlotRecord(record.data(), record.size(), image.First(PayloadCapacity),
+                          static_cast<std::uint32_t>(image.Size()));
     return record;
 }
 
@@ -62,7 +56,7 @@ std::string ExplainRefusal(const PayloadCheck& check, ByteView imageNT) {
     const PluginIdentity& id = check.identity;
     switch (check.refusal) {
         case StartupRefusal::VersionInfoFailed: {
-            if (!IsPe32(imageNT)) return "it is not a PE32 image, and the installer reads only those";
+            if (!pe32::IsPe32(imageNT)) return "it is not a PE32 image, and the installer reads only those";
             if (id.productName.IsEmpty() && id.versionText.IsEmpty() && id.originalFileName.IsEmpty())
                 return "it has no version resource that the installer can read";
             std::vector<std::string> missing;

@@ -17,15 +17,12 @@ inline std::string ToStd(const CString& text) { return std::string(text.GetStrin
 
 inline ByteView ViewOf(const std::vector<std::uint8_t>& bytes) { return ByteView(bytes.data(), bytes.size()); }
 
-// MZ, a PE signature where e_lfanew points, and the 32-bit optional header.
-bool IsPe32(ByteView image);
-
 // Refuses an image the slot cannot carry: empty, above PayloadCapacity, or not
 // beginning with "MZ". `path` names the file in the message.
 void CheckImageFits(const std::string& path, const FileContents& file);
 
-// A PayloadSlot record in memory, filled the way a prepared installer holds it:
-// the exact length, the image, zeros after it.
+// A PayloadSlot record in memory, filled by the slot writer the way a prepared
+// installer holds it: the exact length, the image, zeros after it.
 std::vector<std::uint8_t> MakeSlotRecord(ByteView image);
 
 // The identity as the installer reads it, converted to UTF-8.

@@ -10,6 +10,8 @@
 #include "ToolError.h"
 #include "Utf8TextRules.h"
 
+#include "payload/PeLayout.h"
+
 #include <algorithm>
 
 namespace {
@@ -96,7 +98,7 @@ void RunPrepare(const Options& options, std::ostream& out, std::ostream& err) {
     const InstallerFile installer = ReadUnpreparedInstaller(options.installer);
     const FileContents imageNT = ReadImage(options.ntImage);
     const FileContents image9x = ReadImage(options.image9x);
-    if (!IsPe32(ViewOf(image9x.bytes)))
+    if (!pe32::IsPe32(ViewOf(image9x.bytes)))
         throw ToolError(options.image9x + " is not a PE32 image (a 32-bit Windows DLL)");
 
     const std::vector<std::uint8_t> recordNT = MakeSlotRecord(ViewOf(imageNT.bytes));

@@ -1,12 +1,13 @@
-// Finding the two payload slots inside a built installer file.
+// Finding the two payload slots inside a built installer file, for the
+// preparation tool and the tests that make installer copies.
 //
 // The slots are found through the PE section table: each must be the only
 // section of its name, hold a whole PayloadSlot in its raw data and in its
 // virtual size, and lie inside the file. Nothing is searched for.
 #pragma once
 
-#include "payload/ByteView.h"
-#include "payload/PayloadSlot.h"
+#include "ByteView.h"
+#include "PayloadSlot.h"
 
 #include <cstddef>
 
