@@ -37,6 +37,7 @@ function(add_test_cases target)
   gtest_discover_tests(${target}
     TEST_PREFIX "${arg_PREFIX}"
     TEST_FILTER "${filter}"
+    NO_PRETTY_VALUES
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 120
     PROPERTIES ${props})

@@ -39,4 +39,7 @@ if [ "${1:-}" = --env ]; then
   shift
   exec "$@"
 fi
+# Wine's own processes, when a listing starts them, keep its stderr: they
+# must not hold the caller's pipe.
+if [ $listing -eq 1 ]; then exec wine "$@" 2>/dev/null; fi
 exec wine "$@"

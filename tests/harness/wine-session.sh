@@ -5,10 +5,13 @@
 # "start" before the first Windows test and "stop" after the last (the
 # fixture "wine" in tests/CMakeLists.txt).
 #
-#   wine-session.sh start|stop SESSION
+#   wine-session.sh start SESSION DESKTOP_KEEPER.exe
+#   wine-session.sh stop SESSION
 set -euo pipefail
-action=${1:?usage: wine-session.sh start|stop SESSION}
-session=$(realpath -m "${2:?usage: wine-session.sh start|stop SESSION}")
+usage="usage: wine-session.sh start SESSION DESKTOP_KEEPER.exe | stop SESSION"
+action=${1:?$usage}
+session=$(realpath -m "${2:?$usage}")
+keeper=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
 export WINEPREFIX=${INSTALLER_TEST_PREFIX:-$session/prefix}
 export WINEARCH=win32 WINEDEBUG=-all
@@ -25,6 +28,7 @@ stop() {
 }
 
 start() {
+  [ -n "$keeper" ] || { echo "$usage" >&2; exit 2; }
   stop
   mkdir -p "$session"
   "$here/make-prefix.sh" "$WINEPREFIX"
@@ -43,11 +47,21 @@ start() {
   # Kept for two idle minutes after the last program: a test that hangs
   # or an interrupted run leaves nothing behind for long.
   wineserver -p120 </dev/null >/dev/null 2>&1
+  # The system's own processes and the prefix's virtual desktop start here,
+  # tied to no output of ctest's: started by a test, they would keep its
+  # output pipe open while they live, and ctest would wait for them. The
+  # keeper stays on the desktop until the session ends.
+  setsid wine "$keeper" </dev/null >/dev/null 2>&1 &
+  for _ in $(seq 200); do
+    xwininfo -root -tree 2>/dev/null | grep -q '"Harness' && break
+    sleep 0.1
+  done
+  xwininfo -root -tree 2>/dev/null | grep -q '"Harness' || { echo "wine-session.sh: the desktop did not open" >&2; exit 1; }
   echo "prefix $WINEPREFIX, display ${DISPLAY}"
 }
 
 case $action in
   start) start ;;
   stop) stop ;;
-  *) echo "usage: wine-session.sh start|stop SESSION" >&2; exit 2 ;;
+  *) echo "$usage" >&2; exit 2 ;;
 esac
