@@ -1,5 +1,6 @@
 # prepare-installer.exe under wine: prepares the installer with the sample
 # plug-in, then inspects the result.
+string(REPLACE "|" ";" EMULATOR "${EMULATOR}")
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 
