@@ -58,8 +58,9 @@ for row in "${rows[@]}"; do
   version=${row%%:*} codepage=${row##*:}
   prefix=$work/prefix-$version-$codepage
   echo "==> $version, code page $codepage" >&2
-  "$ROOT/dev" prefix "$prefix"
-  export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all LC_ALL=$(locale_of "$codepage") INSTALLER_E2E_WINDOWS=$version
+  # ctest's session makes the prefix fresh; the installation below uses it too.
+  export INSTALLER_TEST_PREFIX=$prefix WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all
+  export LC_ALL=$(locale_of "$codepage") INSTALLER_E2E_WINDOWS=$version
 
   suite_log=$work/e2e-$version-$codepage.log
   if ctest --test-dir "$WIN32_TREE" -R '^e2e\.' -j1 --output-on-failure >"$suite_log" 2>&1; then
@@ -102,7 +103,7 @@ done
 prefix=$work/prefix-win95
 "$ROOT/dev" prefix "$prefix"
 export WINEPREFIX=$prefix LC_ALL=en_US.UTF-8
-unset INSTALLER_E2E_WINDOWS
+unset INSTALLER_E2E_WINDOWS INSTALLER_TEST_PREFIX
 observe=$(wine "$driver" observe --version win95 "$(winepath -w "$installer")" 2>&1 || true)
 wineserver -k 2>/dev/null || true
 if grep -q '^text: Unable to install - incorrect OS version detected.\\n\\nThis plugin requires Windows 98, Windows NT 4, or higher.$' <<<"$observe" &&

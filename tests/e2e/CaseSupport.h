@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Driver.h"
+#include "Files.h"
 
 #include <gtest/gtest.h>
 
@@ -37,13 +38,8 @@ std::string SystemDefaultMessageBoxCaption();
 // The shell's name for "My Computer" in the running language.
 std::string MyComputerDisplayName();
 
-// Where the suites put their installer copies (inside the prefix's Temp).
-inline std::string TempFolder() {
-    char temp[MAX_PATH] = {};
-    ::GetTempPathA(MAX_PATH, temp);
-    std::string folder = std::string(temp) + "installer-e2e";
-    ::CreateDirectoryA(folder.c_str(), nullptr);
-    return folder;
-}
+// Where the suites put their installer copies (inside the prefix's Temp; a
+// failing case leaves its copy there for a look by hand).
+inline std::string InstallerCopyFolder() { return NamedTempFolder("installer-e2e"); }
 
 }  // namespace e2e

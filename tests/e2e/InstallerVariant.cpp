@@ -1,5 +1,6 @@
 #include "InstallerVariant.h"
 
+#include "Files.h"
 #include "payload/SlotLocator.h"
 
 #include <cstdio>
@@ -19,18 +20,6 @@ bool WriteSlot(std::vector<std::uint8_t>& file, std::size_t offset, const SlotFi
 }
 
 }  // namespace
-
-bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
-    std::FILE* in = std::fopen(path.c_str(), "rb");
-    if (!in) return false;
-    bytes.clear();
-    std::uint8_t buffer[65536];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) bytes.insert(bytes.end(), buffer, buffer + got);
-    const bool ok = !std::ferror(in);
-    std::fclose(in);
-    return ok;
-}
 
 bool MakeInstallerVariant(const std::string& installer, const std::string& output, const SlotFill& nt,
                           const SlotFill& x9, std::string& error) {

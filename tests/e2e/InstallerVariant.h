@@ -30,8 +30,6 @@ struct SlotFill {
     }
 };
 
-bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes);
-
 // Copies `installer` to `output` and fills its slots. False with `error` set
 // when the installer's slots cannot be found or a file cannot be written.
 bool MakeInstallerVariant(const std::string& installer, const std::string& output, const SlotFill& nt,

@@ -21,7 +21,6 @@ namespace {
 
 using driver::BoxIcon;
 using e2e::Describe;
-using e2e::TempFolder;
 using driver::Process;
 using driver::Window;
 using driver::WindowKind;
@@ -62,7 +61,7 @@ protected:
     // Builds this case's installer copy; fails the test when it cannot.
     std::string MakeInstaller(const StartupCase& c) {
         exeName_ = std::string("startup-") + c.name + ".exe";
-        path_ = TempFolder() + "\\" + exeName_;
+        path_ = e2e::InstallerCopyFolder() + "\\" + exeName_;
         std::string error;
         SlotFill nt, x9;
         if (!Fill(c.nt, nt) || !Fill(c.x9, x9)) return std::string();

@@ -1,6 +1,7 @@
 // Finding the player folders in the real registry of the wine prefix. The
 // players' keys are removed before and after every test and ProgramFilesDir
 // is put back as it was.
+#include "Registry.h"
 #include "TestSupport.h"
 #include "install/Discovery.h"
 #include "install/PathRules.h"
@@ -11,29 +12,6 @@ namespace {
 
 constexpr const char CurrentVersionKey[] = "Software\\Microsoft\\Windows\\CurrentVersion";
 constexpr const char ProgramFilesValue[] = "ProgramFilesDir";
-
-bool SetValue(const char* subKey, const char* name, DWORD type, const std::string& data) {
-    HKEY key = nullptr;
-    if (::RegCreateKeyExA(HKEY_LOCAL_MACHINE, subKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
-        ERROR_SUCCESS)
-        return false;
-    const LONG result = ::RegSetValueExA(key, name, 0, type, reinterpret_cast<const BYTE*>(data.data()),
-                                         static_cast<DWORD>(data.size()));
-    ::RegCloseKey(key);
-    return result == ERROR_SUCCESS;
-}
-
-// A string value as programs store them: with its terminating zero.
-bool SetString(const char* subKey, const char* name, const std::string& text, DWORD type = REG_SZ) {
-    return SetValue(subKey, name, type, text + std::string(1, '\0'));
-}
-
-void DeleteValue(const char* subKey, const char* name) {
-    HKEY key = nullptr;
-    if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, subKey, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
-    ::RegDeleteValueA(key, name);
-    ::RegCloseKey(key);
-}
 
 void DeletePlayerKeys() {
     for (const PlayerTarget& player : PlayerTable) ::RegDeleteKeyA(HKEY_LOCAL_MACHINE, player.registryKey);
@@ -55,15 +33,15 @@ protected:
         DeletePlayerKeys();
         for (const PlayerTarget& player : PlayerTable)
             ASSERT_EQ(Str(ReadRegistryString(HKEY_LOCAL_MACHINE, player.registryKey, player.registryValue)), "");
-        ASSERT_TRUE(SetString(CurrentVersionKey, ProgramFilesValue, "C:\\Program Files"));
+        ASSERT_TRUE(SetRegistryText(CurrentVersionKey, ProgramFilesValue, "C:\\Program Files"));
     }
 
     void TearDown() override {
         DeletePlayerKeys();
         if (m_hadProgramFiles)
-            EXPECT_TRUE(SetValue(CurrentVersionKey, ProgramFilesValue, m_programFilesType, m_programFiles));
+            EXPECT_TRUE(SetRegistryValue(CurrentVersionKey, ProgramFilesValue, m_programFilesType, m_programFiles));
         else
-            DeleteValue(CurrentVersionKey, ProgramFilesValue);
+            DeleteRegistryValue(CurrentVersionKey, ProgramFilesValue);
     }
 
     struct Found {
@@ -109,7 +87,7 @@ class DiscoveryReads : public Discovery, public ::testing::WithParamInterface<St
 TEST_P(DiscoveryReads, CutsTheValueToItsDirectory) {
     const StoredCase& c = GetParam();
     const PlayerTarget& player = PlayerTable[c.row];
-    ASSERT_TRUE(SetValue(player.registryKey, player.registryValue, c.type, c.data));
+    ASSERT_TRUE(SetRegistryValue(player.registryKey, player.registryValue, c.type, c.data));
     const Found found = Discover();
     const char* const defaults[PlayerCount] = {"C:\\Program Files\\Winamp", "C:\\Program Files\\Winamp3",
                                                "C:\\Program Files\\XMPlay"};
@@ -147,8 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Discovery, MissingKeysAndValuesGiveTheDefaults) {
     // The keys exist, but hold other values only.
-    ASSERT_TRUE(SetString(PlayerTable[PlayerWinamp2].registryKey, "DisplayName", "Winamp"));
-    ASSERT_TRUE(SetString(PlayerTable[PlayerXMPlay].registryKey, "Icon", "D:\\XMPlay\\xmplay.exe"));
+    ASSERT_TRUE(SetRegistryText(PlayerTable[PlayerWinamp2].registryKey, "DisplayName", "Winamp"));
+    ASSERT_TRUE(SetRegistryText(PlayerTable[PlayerXMPlay].registryKey, "Icon", "D:\\XMPlay\\xmplay.exe"));
     const Found found = Discover();
     EXPECT_EQ(found.text[PlayerWinamp2], "C:\\Program Files\\Winamp");
     EXPECT_EQ(found.text[PlayerWinamp3], "C:\\Program Files\\Winamp3");
@@ -157,8 +135,8 @@ TEST_F(Discovery, MissingKeysAndValuesGiveTheDefaults) {
 
 TEST_F(Discovery, ReadsTheKeysDefaultValueByTheEmptyName) {
     const char* key = PlayerTable[PlayerXMPlay].registryKey;
-    ASSERT_TRUE(SetString(key, "", "default"));
-    ASSERT_TRUE(SetString(key, "Named", "named"));
+    ASSERT_TRUE(SetRegistryText(key, "", "default"));
+    ASSERT_TRUE(SetRegistryText(key, "Named", "named"));
     EXPECT_EQ(Str(ReadRegistryString(HKEY_LOCAL_MACHINE, key, "")), "default");
     EXPECT_EQ(Str(ReadRegistryString(HKEY_LOCAL_MACHINE, key, "Named")), "named");
     EXPECT_EQ(Str(ReadRegistryString(HKEY_LOCAL_MACHINE, key, "Missing")), "");
@@ -179,9 +157,9 @@ class DiscoveryProgramFiles : public Discovery, public ::testing::WithParamInter
 TEST_P(DiscoveryProgramFiles, DefaultsLieUnderIt) {
     const ProgramFilesCase& c = GetParam();
     if (c.stored)
-        ASSERT_TRUE(SetString(CurrentVersionKey, ProgramFilesValue, c.text));
+        ASSERT_TRUE(SetRegistryText(CurrentVersionKey, ProgramFilesValue, c.text));
     else
-        DeleteValue(CurrentVersionKey, ProgramFilesValue);
+        DeleteRegistryValue(CurrentVersionKey, ProgramFilesValue);
     const Found found = Discover();
     for (int row = 0; row < PlayerCount; ++row)
         EXPECT_EQ(found.text[row], c.base + PlayerTable[row].defaultFolder) << "row " << row;
@@ -203,10 +181,10 @@ TEST_F(Discovery, PresenceFollowsTheFolders) {
     TempFolder root;
     ASSERT_TRUE(MakeDirectory(root / "Found"));
     ASSERT_TRUE(MakeDirectory(root / "Winamp3"));  // the default of that row
-    ASSERT_TRUE(SetString(PlayerTable[PlayerWinamp2].registryKey, "UninstallString",
+    ASSERT_TRUE(SetRegistryText(PlayerTable[PlayerWinamp2].registryKey, "UninstallString",
                           "\"" + (root / "Found\\uninstall.exe") + "\""));
-    ASSERT_TRUE(SetString(PlayerTable[PlayerXMPlay].registryKey, "", (root / "Gone\\xmplay.exe") + ",0"));
-    ASSERT_TRUE(SetString(CurrentVersionKey, ProgramFilesValue, root.Path()));
+    ASSERT_TRUE(SetRegistryText(PlayerTable[PlayerXMPlay].registryKey, "", (root / "Gone\\xmplay.exe") + ",0"));
+    ASSERT_TRUE(SetRegistryText(CurrentVersionKey, ProgramFilesValue, root.Path()));
 
     const Found found = Discover();
     EXPECT_EQ(found.text[PlayerWinamp2], (root / "Found") + "\\");

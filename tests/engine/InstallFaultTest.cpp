@@ -1,9 +1,9 @@
 // Installing when the system refuses: a plug-in file another process holds
 // open, a volume that fills up during the write, a read-only volume.
 //
-// The two volumes are mounted on the Linux side by run-volume-tests.sh and
-// mapped as wine drives; it names them in ENGINE_FULL_DRIVE and
-// ENGINE_READONLY_DRIVE, or says in ENGINE_VOLUMES_UNAVAILABLE why it could not.
+// The two volumes are mounted on the Linux side by tests/harness/with-volumes.sh
+// and mapped as wine drives; it names them in TEST_FULL_DRIVE and
+// TEST_READONLY_DRIVE, or says in TEST_VOLUMES_UNAVAILABLE why it could not.
 #include "InstallFixture.h"
 
 #include <algorithm>
@@ -17,8 +17,8 @@ std::string Environment(const char* name) {
 }
 
 std::string WhyNoVolume() {
-    const std::string reason = Environment("ENGINE_VOLUMES_UNAVAILABLE");
-    return "needs root to mount a small tmpfs as a wine drive (run through run-volume-tests.sh as root)" +
+    const std::string reason = Environment("TEST_VOLUMES_UNAVAILABLE");
+    return "needs root to mount a small tmpfs as a wine drive (run through with-volumes.sh as root)" +
            (reason.empty() ? std::string() : ": " + reason);
 }
 
@@ -60,7 +60,7 @@ TEST_F(InstallFault, HeldOldNameDoesNotStopThe9xBuild) {
 using InstallOnVolume = InstallFixture;
 
 TEST_F(InstallOnVolume, FullDiskLeavesNoIncompleteFile) {
-    const std::string drive = Environment("ENGINE_FULL_DRIVE");
+    const std::string drive = Environment("TEST_FULL_DRIVE");
     if (drive.empty()) GTEST_SKIP() << WhyNoVolume();
     const std::string player = drive + "\\Winamp";
     const std::string plugins = player + "\\Plugins";
@@ -86,9 +86,9 @@ TEST_F(InstallOnVolume, FullDiskLeavesNoIncompleteFile) {
 }
 
 TEST_F(InstallOnVolume, ReadOnlyVolumeKeepsTheOldFiles) {
-    const std::string drive = Environment("ENGINE_READONLY_DRIVE");
+    const std::string drive = Environment("TEST_READONLY_DRIVE");
     if (drive.empty()) GTEST_SKIP() << WhyNoVolume();
-    // run-volume-tests.sh put a Winamp with both old copies there.
+    // with-volumes.sh put a Winamp with both old copies there (readonly-volume/).
     const std::string player = drive + "\\Winamp";
     const std::string plugins = player + "\\Plugins";
     const std::vector<std::string> before = ListFolder(plugins);

@@ -1,43 +1,15 @@
-// What the engine tests share: real folders and files on the wine drive, a
-// real owner window, a watcher that reads and closes message boxes, and a
-// second process that holds a file open.
+// What the engine tests share beyond the Windows support library (files,
+// folders, conversions): a real owner window, a watcher that reads and
+// closes message boxes, and a second process that holds a file open.
 #pragma once
 
-#include "framework/CString.h"
+#include "CStringText.h"
+#include "Files.h"
 
 #include <windows.h>
 
 #include <string>
 #include <vector>
-
-inline std::string Str(const CString& text) { return std::string(text.GetString(), text.GetLength()); }
-
-// A fresh folder under the temp folder of the wine prefix, removed with all
-// it holds when the object goes.
-class TempFolder {
-public:
-    TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    ~TempFolder();
-
-    // No trailing backslash.
-    const std::string& Path() const { return m_path; }
-    std::string operator/(const std::string& item) const { return m_path + "\\" + item; }
-
-private:
-    std::string m_path;
-};
-
-bool MakeDirectory(const std::string& path);  // with missing parents
-bool MakeFile(const std::string& path, const std::string& bytes = std::string());
-bool IsDirectory(const std::string& path);
-bool IsFile(const std::string& path);
-// The whole file, or false when it cannot be read.
-bool ReadWholeFile(const std::string& path, std::string& bytes);
-// Names of the entries of a folder, sorted, without "." and "..".
-std::vector<std::string> ListFolder(const std::string& path);
-void RemoveTree(const std::string& path);
 
 // One message box as it was on the screen.
 struct ShownBox {

@@ -1,5 +1,6 @@
 #include "IdentityReading.h"
 
+#include "CStringText.h"
 #include "TestBuffers.h"
 
 bool operator==(const Identity& a, const Identity& b) {
@@ -12,7 +13,7 @@ void PrintTo(const Identity& identity, std::ostream* out) {
 }
 
 Identity ToIdentity(const PluginIdentity& identity) {
-    return {identity.productName.GetString(), identity.versionText.GetString(), identity.originalFileName.GetString()};
+    return {Str(identity.productName), Str(identity.versionText), Str(identity.originalFileName)};
 }
 
 Identity ReadIdentity(const pe::Bytes& image, std::size_t count, const TextRules& rules, const Identity& given) {

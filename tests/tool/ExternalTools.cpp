@@ -17,12 +17,6 @@ CommandResult RunCommand(const std::string& commandLine) {
     return result;
 }
 
-std::string Quoted(const fs::path& path) {
-    std::string quoted = "'";
-    for (char c : path.string()) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
 std::uint32_t PefileChecksum(const fs::path& file) {
     const CommandResult run = RunCommand(
         "/usr/bin/python3 -c 'import sys, pefile; print(pefile.PE(sys.argv[1], fast_load=True).generate_checksum())' " +

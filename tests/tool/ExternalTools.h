@@ -14,8 +14,8 @@ struct CommandResult {
 // Runs a shell command line.
 CommandResult RunCommand(const std::string& commandLine);
 
-// The text quoted for the shell.
-std::string Quoted(const fs::path& path);
+// A path quoted for the shell.
+inline std::string Quoted(const fs::path& path) { return ShellQuoted(path.string()); }
 
 // What pefile's generate_checksum() gives for a file (Debian's python3-pefile).
 std::uint32_t PefileChecksum(const fs::path& file);

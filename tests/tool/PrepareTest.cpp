@@ -32,6 +32,11 @@ struct Inputs {
         return {"--nt", nt.string(), "--9x", win9x.string(), "-o", out.string(), installer.string()};
     }
     ToolResult Run(const std::string& shellPrefix = "") const { return RunTool(folder.Path(), Args(), shellPrefix); }
+    // As a user without root's rights, who may still use the inputs.
+    ToolResult RunUnprivileged(const std::string& launcher) const {
+        fs::permissions(folder.Path(), fs::perms::all);
+        return RunTool(folder.Path(), Args(), "", launcher);
+    }
 };
 
 void ExpectSlotHolds(const Bytes& file, std::size_t offset, const Bytes& image) {
@@ -213,8 +218,10 @@ TEST(Prepare, RefusesAnUnwritableOutputFolder) {
     ScratchFolder locked;
     in.out = locked / "out.exe";
     fs::permissions(locked.Path(), fs::perms::owner_read | fs::perms::owner_exec);
-    if (::access(locked.Path().c_str(), W_OK) == 0) GTEST_SKIP() << "this user may write to any folder";
-    const ToolResult run = in.Run();
+    const std::string launcher = UnprivilegedLauncher();
+    if (launcher.empty() && ::access(locked.Path().c_str(), W_OK) == 0)
+        GTEST_SKIP() << "this user may write to any folder";
+    const ToolResult run = in.RunUnprivileged(launcher);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("cannot write"), std::string::npos) << run.err;
     EXPECT_TRUE(locked.Entries().empty());
@@ -223,8 +230,9 @@ TEST(Prepare, RefusesAnUnwritableOutputFolder) {
 TEST(Prepare, RefusesAnUnreadableImage) {
     Inputs in;
     fs::permissions(in.nt, fs::perms::none);
-    if (::access(in.nt.c_str(), R_OK) == 0) GTEST_SKIP() << "this user may read any file";
-    const ToolResult run = in.Run();
+    const std::string launcher = UnprivilegedLauncher();
+    if (launcher.empty() && ::access(in.nt.c_str(), R_OK) == 0) GTEST_SKIP() << "this user may read any file";
+    const ToolResult run = in.RunUnprivileged(launcher);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("cannot read"), std::string::npos) << run.err;
     EXPECT_FALSE(fs::exists(in.out));

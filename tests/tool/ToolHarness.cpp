@@ -2,13 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <stdexcept>
-
-namespace {
 
 std::string ShellQuoted(const std::string& text) {
     std::string quoted = "'";
@@ -16,18 +11,12 @@ std::string ShellQuoted(const std::string& text) {
     return quoted + "'";
 }
 
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-}  // namespace
-
-ToolResult RunTool(const fs::path& folder, const std::vector<std::string>& args, const std::string& shellPrefix) {
+ToolResult RunTool(const fs::path& folder, const std::vector<std::string>& args, const std::string& shellPrefix,
+                   const std::string& launcher) {
     // The captured streams live outside `folder`, whose entries the tests count.
     const fs::path capture = fs::path(folder.string() + ".capture");
     fs::create_directories(capture);
-    std::string command = "cd " + ShellQuoted(folder.string()) + " && " + shellPrefix + " exec " +
+    std::string command = "cd " + ShellQuoted(folder.string()) + " && " + shellPrefix + " exec " + launcher + " " +
                           ShellQuoted(PREPARE_INSTALLER_TOOL);
     for (const std::string& arg : args) command += " " + ShellQuoted(arg);
     command += " >" + ShellQuoted((capture / "out").string()) + " 2>" + ShellQuoted((capture / "err").string());
@@ -40,40 +29,13 @@ ToolResult RunTool(const fs::path& folder, const std::vector<std::string>& args,
     return result;
 }
 
+std::string UnprivilegedLauncher() {
+    return ::geteuid() == 0 ? "setpriv --reuid=nobody --regid=nogroup --clear-groups --" : "";
+}
+
 fs::path InstallerExe() { return fs::path(INSTALLER_WIN32_TREE) / "installer.exe"; }
 fs::path FixtureNT() { return fs::path(INSTALLER_WIN32_TREE) / "fixtures/nt/in_demo.dll"; }
 fs::path Fixture9x() { return fs::path(INSTALLER_WIN32_TREE) / "fixtures/9x/in_demo.dll"; }
-
-Bytes ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + path.string());
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const fs::path& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + path.string());
-}
-
-ScratchFolder::ScratchFolder() {
-    std::string pattern = (fs::temp_directory_path() / "prepare-installer-test-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    m_path = pattern;
-}
-
-ScratchFolder::~ScratchFolder() {
-    std::error_code ignored;
-    fs::permissions(m_path, fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(m_path, ignored);
-}
-
-std::vector<std::string> ScratchFolder::Entries() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(m_path)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 Bytes Utf16(const std::string& ascii) { return Utf16(std::u16string(ascii.begin(), ascii.end())); }
 

@@ -2,14 +2,12 @@
 // files the tests feed it.
 #pragma once
 
+#include "HostFiles.h"
+
 #include <cstdint>
-#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
-
-namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
 
 struct ToolResult {
     int exitCode = -1;
@@ -17,33 +15,24 @@ struct ToolResult {
     std::string err;
 };
 
+// The text quoted for the shell.
+std::string ShellQuoted(const std::string& text);
+
 // Runs the tool with `args` in `folder`. `shellPrefix` runs first in the same
-// shell (for example a resource limit).
-ToolResult RunTool(const fs::path& folder, const std::vector<std::string>& args, const std::string& shellPrefix = "");
+// shell (for example a resource limit); `launcher` starts the tool (for
+// example as another user).
+ToolResult RunTool(const fs::path& folder, const std::vector<std::string>& args, const std::string& shellPrefix = "",
+                   const std::string& launcher = "");
+
+// Root reads and writes whatever it likes, so a case about permissions runs
+// the tool as the unprivileged user "nobody" instead: the launcher for that,
+// or empty when this process is not root and lacks the permissions itself.
+std::string UnprivilegedLauncher();
 
 // The files of the Windows build tree that the tests use.
 fs::path InstallerExe();
 fs::path FixtureNT();
 fs::path Fixture9x();
-
-Bytes ReadBytes(const fs::path& path);
-void WriteBytes(const fs::path& path, const Bytes& bytes);
-
-// An empty folder of its own, removed with everything in it at the end.
-class ScratchFolder {
-public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const fs::path& Path() const { return m_path; }
-    fs::path operator/(const std::string& name) const { return m_path / name; }
-    // Names of the entries, sorted.
-    std::vector<std::string> Entries() const;
-
-private:
-    fs::path m_path;
-};
 
 // The UTF-16LE bytes of a text, without a terminator.
 Bytes Utf16(const std::string& ascii);

@@ -1,5 +1,5 @@
 // The tool on real volumes: a disk that fills up while the output is written,
-// and a folder on a read-only volume. The wrapper run-volume-tests.sh mounts
+// and a folder on a read-only volume. tests/harness/with-volumes.sh mounts
 // them (as root) and names them in the environment.
 #include "ToolHarness.h"
 
@@ -13,12 +13,12 @@ class ToolOnVolume : public ::testing::Test {
 protected:
     // The mount point named by `variable`, or a skip saying why there is none.
     fs::path Volume(const char* variable) {
-        if (const char* reason = std::getenv("TOOL_VOLUMES_UNAVAILABLE")) {
+        if (const char* reason = std::getenv("TEST_VOLUMES_UNAVAILABLE")) {
             m_skipReason = std::string("needs root to mount a tmpfs: ") + reason;
             return {};
         }
         const char* path = std::getenv(variable);
-        if (!path) m_skipReason = std::string("run through run-volume-tests.sh (") + variable + " not set)";
+        if (!path) m_skipReason = std::string("run through with-volumes.sh (") + variable + " not set)";
         return path ? fs::path(path) : fs::path();
     }
     std::string m_skipReason;
@@ -32,7 +32,7 @@ protected:
 };
 
 TEST_F(ToolOnVolume, FullDiskGivesOneLineAndNoPartialOutput) {
-    const fs::path full = Volume("TOOL_FULL_VOLUME");
+    const fs::path full = Volume("TEST_FULL_VOLUME");
     if (full.empty()) GTEST_SKIP() << m_skipReason;
     const ToolResult run = RunTool(m_inputs.Path(), ArgsWritingTo(full / "out.exe"));
     EXPECT_EQ(run.exitCode, 1);
@@ -42,7 +42,7 @@ TEST_F(ToolOnVolume, FullDiskGivesOneLineAndNoPartialOutput) {
 }
 
 TEST_F(ToolOnVolume, ReadOnlyFolderGivesOneLineAndNoOutput) {
-    const fs::path locked = Volume("TOOL_READONLY_VOLUME");
+    const fs::path locked = Volume("TEST_READONLY_VOLUME");
     if (locked.empty()) GTEST_SKIP() << m_skipReason;
     const ToolResult run = RunTool(m_inputs.Path(), ArgsWritingTo(locked / "out.exe"));
     EXPECT_EQ(run.exitCode, 1);

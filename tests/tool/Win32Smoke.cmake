@@ -1,5 +1,6 @@
 # prepare-installer.exe under wine: prepares the installer with the sample
 # plug-in, inspects the result and extracts the two builds again.
+string(REPLACE "|" ";" EMULATOR "${EMULATOR}")
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 

@@ -7,7 +7,7 @@ wine_setup() {
   WORK=$1 ROOT=$2 WIN32_TREE=$3
   rm -rf "$WORK"
   mkdir -p "$WORK"
-  "$ROOT/dev" prefix "$WORK/prefix" >/dev/null 2>&1
+  "$ROOT/tests/harness/make-prefix.sh" "$WORK/prefix" >/dev/null 2>&1
   export WINEPREFIX=$WORK/prefix WINEARCH=win32 WINEDEBUG=-all
   "$ROOT/tests/demo/sample-players.sh" "$WINEPREFIX" >/dev/null 2>&1
   PLAYERS=$WINEPREFIX/drive_c/Players

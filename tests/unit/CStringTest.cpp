@@ -1,6 +1,7 @@
 // CString where it can really go wrong: appending from itself while growing,
 // direct buffer writing, clipping and the small formatter.
 #include "framework/CString.h"
+#include "support/CStringText.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +10,6 @@
 #include <string>
 
 namespace {
-
-std::string Str(const CString& s) { return std::string(s.GetString(), s.GetLength()); }
 
 TEST(CStringAppend, OwnContentsWhileGrowing) {
     CString s("abcdefghijklmnop");  // beyond the first allocation, so the append reallocates

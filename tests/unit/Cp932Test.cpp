@@ -4,6 +4,7 @@
 #include "app/StartupChecks.h"
 #include "app/WindowsTextRules.h"
 #include "payload/AnsiConversion.h"
+#include "support/CStringText.h"
 #include "support/PeImageBuilder.h"
 #include "support/TestBuffers.h"
 
@@ -17,8 +18,6 @@ using namespace pe;
 
 namespace {
 
-std::string Bytes8(const CString& s) { return std::string(s.GetString(), s.GetLength()); }
-
 class Cp932 : public testing::Test {
 protected:
     void SetUp() override {
@@ -31,7 +30,7 @@ protected:
         const ExactBuffer buffer(utf16);
         CString out("not replaced");
         DecodeUtf16ToAnsi(buffer.View(), out);
-        return Bytes8(out);
+        return Str(out);
     }
 };
 
@@ -54,12 +53,12 @@ TEST_F(Cp932, EmptyTextGivesEmptyString) { EXPECT_EQ(Decode(u""), ""); }
 TEST_F(Cp932, LowerCasingLeavesTrailBytesAlone) {
     // U+30A2 is 0x83 0x41: a byte-wise lower-casing would turn its trail
     // byte 'A' into 'a' and so into another character.
-    EXPECT_EQ(Bytes8(MakePluginBaseName("IN_\x83\x41"
+    EXPECT_EQ(Str(MakePluginBaseName("IN_\x83\x41"
                                         "DEMO.DLL",
                                         WindowsTextRules())),
               "\x83\x41"
               "demo");
-    EXPECT_EQ(Bytes8(MakePluginBaseName("in_\x95\x5C.dll", WindowsTextRules())), "\x95\x5C");
+    EXPECT_EQ(Str(MakePluginBaseName("in_\x95\x5C.dll", WindowsTextRules())), "\x95\x5C");
 }
 
 TEST_F(Cp932, StartupChecksOnJapanesePlugin) {
@@ -72,8 +71,8 @@ TEST_F(Cp932, StartupChecksOnJapanesePlugin) {
     const ExactBuffer x9(SlotRecord(Bytes{'M', 'Z'}));
     const PayloadCheck check = CheckPayload(nt.View(), x9.View(), WindowsTextRules());
     ASSERT_EQ(check.refusal, StartupRefusal::None);
-    EXPECT_EQ(Bytes8(check.displayTitle), "\x95\x5C\x8E\xA6\x83\x76\x83\x89\x83\x4F\x83\x43\x83\x93 v1.23");
-    EXPECT_EQ(Bytes8(check.baseName),
+    EXPECT_EQ(Str(check.displayTitle), "\x95\x5C\x8E\xA6\x83\x76\x83\x89\x83\x4F\x83\x43\x83\x93 v1.23");
+    EXPECT_EQ(Str(check.baseName),
               "\x83\x41"
               "demo");
 }

@@ -9,14 +9,13 @@
 #include "support/IdentityReading.h"
 #include "support/PeImageBuilder.h"
 #include "support/TestBuffers.h"
+#include "support/win32/Files.h"
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -25,11 +24,6 @@ using namespace pe;
 namespace {
 
 const std::string FixtureDir = UNIT_FIXTURE_DIR;
-
-Bytes ReadFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::string QueryString(const std::vector<char>& data, unsigned language, unsigned codePage, const char* name) {
     char path[96];
@@ -74,27 +68,16 @@ Identity ReadWithVersionApi(const std::string& path) {
 // A built image in a file of its own, removed again at the end of the test.
 class ImageFile {
 public:
-    explicit ImageFile(const Bytes& image) {
-        char dir[MAX_PATH];
-        ::GetTempPathA(MAX_PATH, dir);
-        static unsigned counter = 0;
-        char name[MAX_PATH + 64];
-        std::snprintf(name, sizeof name, "%sunit-version-api-%lu-%u.dll", dir, ::GetCurrentProcessId(), ++counter);
-        m_path = name;
-        std::ofstream out(m_path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-    }
-    ~ImageFile() { ::DeleteFileA(m_path.c_str()); }
-    ImageFile(const ImageFile&) = delete;
-    ImageFile& operator=(const ImageFile&) = delete;
+    explicit ImageFile(const Bytes& image) : m_path(m_folder / "image.dll") { MakeFile(m_path, image); }
     const std::string& Path() const { return m_path; }
 
 private:
+    TempFolder m_folder{"unit-version-api"};
     std::string m_path;
 };
 
 void ExpectReaderAgreesWithApi(const std::string& path) {
-    const Bytes bytes = ReadFileBytes(path);
+    const Bytes bytes = FileBytes(path);
     ASSERT_FALSE(bytes.empty()) << path;
     const Identity api = ReadWithVersionApi(path);
     const Identity reader = ReadIdentity(bytes, WindowsTextRules());
@@ -144,8 +127,8 @@ INSTANTIATE_TEST_SUITE_P(Images, VersionApiOnBuiltImage, testing::ValuesIn(built
 
 // The sample plug-in passes start-up's checks under the system's own rules.
 TEST(StartupChecksOnSamplePlugin, AcceptedWithTitleAndBaseName) {
-    const Bytes nt = ReadFileBytes(FixtureDir + "/nt/in_demo.dll");
-    const Bytes x9 = ReadFileBytes(FixtureDir + "/9x/in_demo.dll");
+    const Bytes nt = FileBytes(FixtureDir + "/nt/in_demo.dll");
+    const Bytes x9 = FileBytes(FixtureDir + "/9x/in_demo.dll");
     ASSERT_FALSE(nt.empty());
     ASSERT_FALSE(x9.empty());
     const ExactBuffer recordNT(SlotRecord(nt)), record9x(SlotRecord(x9));

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Makes a fresh wine prefix: win32, no crash debugger (a crash ends the
+# program at once with its exception code), every program in a virtual
+# desktop (windows close in milliseconds instead of seconds on bare Xvfb).
+#
+#   make-prefix.sh PREFIX
+#
+# The one place a prefix is made: ./dev prefix, the test session
+# (wine-session.sh), the benchmark, the demo and the matrix all come here.
+set -euo pipefail
+prefix=$(realpath -m "${1:?usage: make-prefix.sh PREFIX}")
+if [ -d "$prefix" ]; then WINEPREFIX=$prefix wineserver -k 2>/dev/null || true; fi
+rm -rf "$prefix"
+mkdir -p "$(dirname "$prefix")"
+export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all
+wineboot -i >/dev/null 2>&1
+reg=$prefix/harness.reg
+cat >"$reg" <<'REG'
+REGEDIT4
+
+[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\AeDebug]
+"Debugger"=""
+"Auto"="1"
+
+[HKEY_CURRENT_USER\Software\Wine\Explorer]
+"Desktop"="Harness"
+
+[HKEY_CURRENT_USER\Software\Wine\Explorer\Desktops]
+"Harness"="1024x768"
+REG
+wine regedit /S "$reg" >/dev/null 2>&1
+wineserver -w
+# Debian's wine does not look in its own font folder (fonts-wine): without
+# Marlett the caption buttons draw as the letters "0 1 r", without Tahoma
+# the dialog font falls back to a bitmap font. Wine loads what the prefix's
+# Fonts folder holds.
+if compgen -G '/usr/share/wine/fonts/*.ttf' >/dev/null; then
+  cp /usr/share/wine/fonts/*.ttf "$prefix/drive_c/windows/Fonts/"
+fi
