@@ -16,6 +16,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,9 @@ protected:
         ASSERT_TRUE(MakeInstallerVariant(BuildDir + "/installer.exe", m_installer, SlotFill::Image(nt),
                                          SlotFill::Image(x9), error))
             << error;
+        // The Windows version of the run (the matrix sets one per row).
+        m_version.reset(new driver::ScopedWineWindowsVersion("layout-cp932.exe", ""));
+        ASSERT_TRUE(m_version->Ok());
         ASSERT_TRUE(m_process.Start(m_installer, error)) << error;
         const std::vector<Window> windows = m_process.WaitForWindows();
         ASSERT_EQ(1u, windows.size()) << e2e::Describe(windows);
@@ -147,6 +151,7 @@ protected:
             EXPECT_TRUE(m_process.WaitForExit(exitCode)) << "the installer did not end after Cancel";
         }
         m_process.Terminate();
+        m_version.reset();
         if (!HasFailure()) ::DeleteFileA(m_installer.c_str());
     }
 
@@ -159,6 +164,7 @@ protected:
     }
 
     std::string m_installer;
+    std::unique_ptr<driver::ScopedWineWindowsVersion> m_version;
     driver::Process m_process;
     Window m_dialog;
 };
