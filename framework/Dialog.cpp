@@ -22,7 +22,8 @@ INT_PTR CDialog::DoModal() {
 }
 
 BOOL CDialog::UpdateData(BOOL saveAndValidate) {
-    CDataExchange exchange(this, saveAndValidate);
+    (void)saveAndValidate;  // binding controls is the same in both directions
+    CDataExchange exchange(this);
     DoDataExchange(&exchange);
     return TRUE;
 }

@@ -18,7 +18,8 @@ public:
     virtual INT_PTR DoModal();
     void EndDialog(int result) const { ::EndDialog(m_hWnd, result); }
 
-    // Runs DoDataExchange in the given direction.
+    // Runs DoDataExchange. It only binds controls, so saving (TRUE) and
+    // loading do the same.
     BOOL UpdateData(BOOL saveAndValidate = TRUE);
 
     static const MessageMap* GetThisMessageMap();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "framework/CString.h"
+#include "ui/resource.h"
 
 struct PlayerTarget {
     const char* label;          // the player's name in messages
@@ -15,7 +16,7 @@ struct PlayerTarget {
     const char* registryKey;    // under HKEY_LOCAL_MACHINE
     const char* registryValue;  // empty: the key's default value
     const char* defaultFolder;  // under the Program Files directory
-    int checkId;
+    int checkId;                // the row's controls in the dialog
     int editId;
     int browseId;
     const char* checkCaption;   // as the dialog resource carries it
@@ -23,7 +24,19 @@ struct PlayerTarget {
 
 enum PlayerRow { PlayerWinamp2 = 0, PlayerWinamp3 = 1, PlayerXMPlay = 2, PlayerCount = 3 };
 
-extern const PlayerTarget PlayerTable[PlayerCount];  // NOLINT(bugprone-dynamic-static-initializers): constant data
+// Defined here rather than in a source file so that the dialog's message map,
+// a table of constants itself, can take the control identifiers from it.
+inline constexpr PlayerTarget PlayerTable[PlayerCount] = {
+    {"Winamp", "winamp.exe", "Plugins", "in_", ".dll", "Select Winamp 2 directory",
+     "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Winamp", "UninstallString", "Winamp",
+     IDC_CHECK_WINAMP2, IDC_EDIT_WINAMP2, IDC_BROWSE_WINAMP2, "Install for Winamp 2 or 5:"},
+    {"Winamp 3", "studio.exe", "Wacs", "cnv_", ".wac", "Select Winamp 3 directory",
+     "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Winamp3", "UninstallString", "Winamp3",
+     IDC_CHECK_WINAMP3, IDC_EDIT_WINAMP3, IDC_BROWSE_WINAMP3, "Install for Winamp 3:"},
+    {"XMPlay", "xmplay.exe", "", "xmp-", ".dll", "Select XMPlay directory",
+     "Software\\Classes\\XMPlay\\DefaultIcon", "", "XMPlay",
+     IDC_CHECK_XMPLAY, IDC_EDIT_XMPLAY, IDC_BROWSE_XMPLAY, "Install for XMPlay 3.3 or higher:"},
+};
 
 // prefix + base + suffix, and prefix + base + "9x" + suffix.
 CString PluginFileName(const char* prefix, const CString& base, const char* suffix, bool win9x);
