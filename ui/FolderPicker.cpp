@@ -15,6 +15,17 @@ void Resolve(HMODULE module, const char* name, Function& entry) {
     entry = reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
 }
 
+// The shell from the system folder, by its full path, and what it pulls in
+// from there too: never a shell32.dll lying beside the installer.
+HMODULE LoadSystemShell() {
+    CString path;
+    const UINT length = ::GetSystemDirectoryA(path.GetBuffer(MAX_PATH), MAX_PATH + 1);
+    path.ReleaseBuffer(length <= MAX_PATH ? static_cast<long>(length) : 0);
+    if (path.IsEmpty()) return nullptr;
+    path += "\\shell32.dll";
+    return ::LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+}
+
 struct ShellFolderBrowser {
     HRESULT(WINAPI* getMalloc)(IMalloc**) = nullptr;
     LPITEMIDLIST(WINAPI* browseForFolder)(LPBROWSEINFOA) = nullptr;
@@ -22,7 +33,7 @@ struct ShellFolderBrowser {
 
     bool Load() {
         if (getMalloc) return true;
-        HMODULE shell = ::LoadLibraryA("shell32.dll");
+        HMODULE shell = LoadSystemShell();
         if (!shell) return false;
         Resolve(shell, "SHGetMalloc", getMalloc);
         Resolve(shell, "SHBrowseForFolderA", browseForFolder);
