@@ -1,5 +1,6 @@
 #include "Dialog.h"
 
+#include "ProcAddress.h"
 #include "WinApp.h"
 
 const MessageMap* CDialog::GetThisMessageMap() {
@@ -48,16 +49,11 @@ namespace {
 using MonitorFromWindowFunction = HMONITOR(WINAPI*)(HWND, DWORD);
 using GetMonitorInfoFunction = BOOL(WINAPI*)(HMONITOR, LPMONITORINFO);
 
-template <class Function>
-Function Lookup(HMODULE module, const char* name) {
-    return reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
-}
-
 // The work area of the monitor the window is on (most of it, when it spans two).
 bool WorkAreaOf(HWND window, RECT& area) {
     if (HMODULE user = ::GetModuleHandleA("user32.dll")) {
-        const auto monitorFromWindow = Lookup<MonitorFromWindowFunction>(user, "MonitorFromWindow");
-        const auto getMonitorInfo = Lookup<GetMonitorInfoFunction>(user, "GetMonitorInfoA");
+        const auto monitorFromWindow = ProcAddress<MonitorFromWindowFunction>(user, "MonitorFromWindow");
+        const auto getMonitorInfo = ProcAddress<GetMonitorInfoFunction>(user, "GetMonitorInfoA");
         if (monitorFromWindow && getMonitorInfo) {
             MONITORINFO info;
             info.cbSize = sizeof info;

@@ -1,18 +1,16 @@
 #include "FolderPicker.h"
 
+#include "framework/ProcAddress.h"
+
 #include <shlobj.h>
 
 namespace {
 
 constexpr std::size_t PathRoom = 260;
 
-// The shell is loaded when a Browse button is first pressed, not at start:
-// most runs never browse, and loading the shell and what it pulls in is a
-// noticeable part of the time until the dialog shows.
-// GetProcAddress hands out an untyped entry point; the name fixes its type.
 template <class Function>
 void Resolve(HMODULE module, const char* name, Function& entry) {
-    entry = reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
+    entry = ProcAddress<Function>(module, name);
 }
 
 // The shell from the system folder, by its full path, and what it pulls in
@@ -26,6 +24,9 @@ HMODULE LoadSystemShell() {
     return ::LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
 }
 
+// The shell is loaded when a Browse button is first pressed, not at start:
+// most runs never browse, and loading the shell and what it pulls in is a
+// noticeable part of the time until the dialog shows.
 struct ShellFolderBrowser {
     HRESULT(WINAPI* getMalloc)(IMalloc**) = nullptr;
     LPITEMIDLIST(WINAPI* browseForFolder)(LPBROWSEINFOA) = nullptr;
