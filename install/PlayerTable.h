@@ -6,20 +6,24 @@
 #include "framework/CString.h"
 #include "ui/resource.h"
 
+// The texts are held in the rows themselves, not pointed to: the table is
+// defined in this header (see below), and a row of pointers would leave a
+// copy of every text in each program file that reads one. A text too long
+// for its field does not compile.
 struct PlayerTarget {
-    const char* label;          // the player's name in messages
-    const char* executable;     // must lie directly in the player's directory
-    const char* pluginSubdir;   // receives the plug-in; empty: the directory itself
-    const char* filePrefix;
-    const char* fileSuffix;
-    const char* browseTitle;    // the folder picker's title for this row
-    const char* registryKey;    // under HKEY_LOCAL_MACHINE
-    const char* registryValue;  // empty: the key's default value
-    const char* defaultFolder;  // under the Program Files directory
-    int checkId;                // the row's controls in the dialog
+    char label[16];          // the player's name in messages
+    char executable[16];     // must lie directly in the player's directory
+    char pluginSubdir[16];   // receives the plug-in; empty: the directory itself
+    char filePrefix[8];
+    char fileSuffix[8];
+    char browseTitle[32];    // the folder picker's title for this row
+    char registryKey[64];    // under HKEY_LOCAL_MACHINE
+    char registryValue[16];  // empty: the key's default value
+    char defaultFolder[16];  // under the Program Files directory
+    int checkId;             // the row's controls in the dialog
     int editId;
     int browseId;
-    const char* checkCaption;   // as the dialog resource carries it
+    char checkCaption[40];   // as the dialog resource carries it
 };
 
 enum PlayerRow { PlayerWinamp2 = 0, PlayerWinamp3 = 1, PlayerXMPlay = 2, PlayerCount = 3 };
