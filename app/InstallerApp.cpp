@@ -1,5 +1,6 @@
 #include "InstallerApp.h"
 
+#include "DllSearchOrder.h"
 #include "Platform.h"
 #include "StartupChecks.h"
 #include "WindowsTextRules.h"
@@ -26,6 +27,7 @@ const MessageMap* CInstallerApp::GetThisMessageMap() {
 }
 
 BOOL CInstallerApp::InitInstance() {
+    RestrictDllSearchToSystemFolder();
     CWinApp::InitInstance();
 
     const PayloadCheck check = CheckPayload(SlotRecordBytes(PayloadSlotNT), SlotRecordBytes(PayloadSlot9x),

@@ -1,5 +1,6 @@
 #include "Dialog.h"
 
+#include "ProcAddress.h"
 #include "WinApp.h"
 
 const MessageMap* CDialog::GetThisMessageMap() {
@@ -22,7 +23,8 @@ INT_PTR CDialog::DoModal() {
 }
 
 BOOL CDialog::UpdateData(BOOL saveAndValidate) {
-    CDataExchange exchange(this, saveAndValidate);
+    (void)saveAndValidate;  // binding controls is the same in both directions
+    CDataExchange exchange(this);
     DoDataExchange(&exchange);
     return TRUE;
 }
@@ -41,11 +43,44 @@ void CDialog::OnCancel() { EndDialog(IDCANCEL); }
 
 void CDialog::OnHelpInfo() { SendMessage(WM_COMMAND, MAKEWPARAM(ID_HELP, 0)); }
 
-void CDialog::CenterIfAtOrigin() const {
+namespace {
+
+// Monitors came with Windows 98 and 2000; NT 4 knows one screen and its work area.
+using MonitorFromWindowFunction = HMONITOR(WINAPI*)(HWND, DWORD);
+using GetMonitorInfoFunction = BOOL(WINAPI*)(HMONITOR, LPMONITORINFO);
+
+// The work area of the monitor the window is on (most of it, when it spans two).
+bool WorkAreaOf(HWND window, RECT& area) {
+    if (HMODULE user = ::GetModuleHandleA("user32.dll")) {
+        const auto monitorFromWindow = ProcAddress<MonitorFromWindowFunction>(user, "MonitorFromWindow");
+        const auto getMonitorInfo = ProcAddress<GetMonitorInfoFunction>(user, "GetMonitorInfoA");
+        if (monitorFromWindow && getMonitorInfo) {
+            MONITORINFO info;
+            info.cbSize = sizeof info;
+            if (getMonitorInfo(monitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &info)) {
+                area = info.rcWork;
+                return true;
+            }
+        }
+    }
+    return ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0) != FALSE;
+}
+
+bool SameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+}  // namespace
+
+// The system has already fitted the template's position into the work area
+// (a dialog at 0, 0 lands below a taskbar at the top), so "still at 0, 0"
+// does not tell whether anyone placed the dialog: "where it was before
+// OnInitDialog" does.
+void CDialog::CenterIfNotMoved(const RECT& beforeInit) const {
     RECT window;
-    if (!::GetWindowRect(m_hWnd, &window) || window.left != 0 || window.top != 0) return;
+    if (!::GetWindowRect(m_hWnd, &window) || !SameRect(window, beforeInit)) return;
     RECT area;
-    if (!::SystemParametersInfoA(SPI_GETWORKAREA, 0, &area, 0)) return;
+    if (!WorkAreaOf(m_hWnd, area)) return;
     const int width = window.right - window.left;
     const int height = window.bottom - window.top;
     const int x = area.left + (area.right - area.left - width) / 2;
@@ -65,8 +100,10 @@ INT_PTR CALLBACK CDialog::DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPA
         auto* self = reinterpret_cast<CDialog*>(lParam);  // NOLINT(performance-no-int-to-ptr): DoModal passes this
         ::SetWindowLongPtrA(hWnd, DWLP_USER, lParam);
         self->m_hWnd = hWnd;
+        RECT beforeInit{};
+        ::GetWindowRect(hWnd, &beforeInit);
         const BOOL focusDefault = self->OnInitDialog();
-        self->CenterIfAtOrigin();
+        self->CenterIfNotMoved(beforeInit);
         return focusDefault;
     }
     // NOLINTNEXTLINE(performance-no-int-to-ptr): the window's user slot holds its dialog object

@@ -4,8 +4,8 @@
 // the message map of the most derived class and returns the code given to
 // EndDialog. IDOK and IDCANCEL go to the virtual OnOK and OnCancel unless a
 // derived map routes them elsewhere. WM_INITDIALOG calls OnInitDialog; a
-// dialog that is still at the template's position 0, 0 afterwards is centred
-// on the screen's work area.
+// dialog that OnInitDialog has not moved is then centred on the work area of
+// its monitor.
 #pragma once
 
 #include "Wnd.h"
@@ -18,7 +18,8 @@ public:
     virtual INT_PTR DoModal();
     void EndDialog(int result) const { ::EndDialog(m_hWnd, result); }
 
-    // Runs DoDataExchange in the given direction.
+    // Runs DoDataExchange. It only binds controls, so saving (TRUE) and
+    // loading do the same.
     BOOL UpdateData(BOOL saveAndValidate = TRUE);
 
     static const MessageMap* GetThisMessageMap();
@@ -44,6 +45,6 @@ protected:
 private:
     static INT_PTR CALLBACK DialogProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
     INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
-    void CenterIfAtOrigin() const;
+    void CenterIfNotMoved(const RECT& beforeInit) const;
     void WindowGone();
 };

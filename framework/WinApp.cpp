@@ -13,26 +13,10 @@ const MessageMap* CWinApp::GetThisMessageMap() {
 
 CWinApp* AfxGetApp() { return currentApp; }
 
-CWinApp::CWinApp(const char* appName) : m_pszAppName(appName) { currentApp = this; }
+CWinApp::CWinApp() { currentApp = this; }
 
 CWinApp::~CWinApp() {
     if (currentApp == this) currentApp = nullptr;
-}
-
-void CWinApp::SetUp(HINSTANCE instance) {
-    m_hInstance = instance;
-    if (m_pszAppName) return;
-    char path[MAX_PATH + 1] = {};
-    ::GetModuleFileNameA(instance, path, MAX_PATH);
-    const char* name = path;
-    for (const char* p = path; *p; p = ::CharNextA(p))
-        if (*p == '\\' || *p == '/' || *p == ':') name = ::CharNextA(p);
-    m_defaultAppName = name;
-    const char* dot = nullptr;
-    for (const char* p = m_defaultAppName; *p; p = ::CharNextA(p))
-        if (*p == '.') dot = p;
-    if (dot) m_defaultAppName = m_defaultAppName.Left(static_cast<std::size_t>(dot - m_defaultAppName.GetString()));
-    m_pszAppName = m_defaultAppName;
 }
 
 int CWinApp::Run() {

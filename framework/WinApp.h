@@ -13,8 +13,7 @@ constexpr UINT ID_HELP = 0xE146;
 
 class CWinApp : public CCmdTarget {
 public:
-    // appName null: the program file's name without its extension.
-    explicit CWinApp(const char* appName = nullptr);
+    CWinApp();
     ~CWinApp() override;
 
     // Called once at start; TRUE enters the message loop.
@@ -32,19 +31,15 @@ public:
     void OnHelp() {}
 
     // Used by the program entry.
-    void SetUp(HINSTANCE instance);
+    void SetUp(HINSTANCE instance) { m_hInstance = instance; }
 
     HINSTANCE m_hInstance = nullptr;
-    const char* m_pszAppName;
     CWnd* m_pMainWnd = nullptr;
 
     static const MessageMap* GetThisMessageMap();
 
 protected:
     const MessageMap* GetMessageMap() const override { return GetThisMessageMap(); }
-
-private:
-    CString m_defaultAppName;
 };
 
 // The application object, or null before it is constructed.

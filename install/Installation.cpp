@@ -18,6 +18,26 @@ constexpr const char ErrorCaption[] = "Error";
 
 CString Join(const CString& directory, const CString& item) { return directory + "\\" + item; }
 
+// The directory holds the player's executable and, where it has one, its
+// plug-in subdirectory; the second is looked for only after the first.
+bool HoldsPlayer(const CString& directory, const CString& executable, const CString& pluginSubdir) {
+    return PathExists(Join(directory, executable)) &&
+           (pluginSubdir.IsEmpty() || PathExists(Join(directory, pluginSubdir)));
+}
+
+// The user may have pointed at the plug-in subdirectory itself: the text ends
+// in its name, in any case, with or without a separator in front.
+bool EndsInPluginSubdir(const CString& directory, const CString& pluginSubdir) {
+    return !pluginSubdir.IsEmpty() && ::lstrcmpiA(directory.Right(pluginSubdir.GetLength()), pluginSubdir) == 0;
+}
+
+// The text without the subdirectory's name and the separators before it.
+CString ParentOfPluginSubdir(const CString& directory, const CString& pluginSubdir) {
+    const std::size_t length = directory.GetLength();
+    const std::size_t n = pluginSubdir.GetLength();
+    return TrimTrailingSeparators(directory.Left(length > n ? length - n : 0));
+}
+
 // Creates the file and writes the payload in one request; true when every
 // byte went out. A file this call created but could not fill is removed
 // again, so no player is left with a truncated plug-in.
@@ -52,19 +72,13 @@ bool CInstallerDlg::InstallForPlayer(CString directory, const CString& label, co
     const CString name9x = PluginFileName(filePrefix, m_strBaseName, fileSuffix, true);
 
     directory = TrimTrailingSeparators(directory);
-    bool retried = false;
-    for (;;) {
-        const bool found = PathExists(Join(directory, executable)) &&
-                           (pluginSubdir.IsEmpty() || PathExists(Join(directory, pluginSubdir)));
-        if (found) break;
-        // The user may have pointed at the plug-in folder itself: move up once.
-        const std::size_t n = pluginSubdir.GetLength();
-        if (!retried && n != 0 && ::lstrcmpiA(directory.Right(n), pluginSubdir) == 0) {
-            const std::size_t length = directory.GetLength();
-            directory = TrimTrailingSeparators(directory.Left(length > n ? length - n : 0));
-            retried = true;
-            continue;
-        }
+    bool found = HoldsPlayer(directory, executable, pluginSubdir);
+    // Pointed at the plug-in subdirectory itself: one step up, once.
+    if (!found && EndsInPluginSubdir(directory, pluginSubdir)) {
+        directory = ParentOfPluginSubdir(directory, pluginSubdir);
+        found = HoldsPlayer(directory, executable, pluginSubdir);
+    }
+    if (!found) {
         CString message;
         message.Format(NotFoundFormat, label.GetString(), directory.GetString());
         MessageBox(message, ErrorCaption, MB_OK | MB_ICONERROR);

@@ -4,26 +4,43 @@
 #pragma once
 
 #include "framework/CString.h"
+#include "ui/resource.h"
 
+// The texts are held in the rows themselves, not pointed to: the table is
+// defined in this header (see below), and a row of pointers would leave a
+// copy of every text in each program file that reads one. A text too long
+// for its field does not compile.
 struct PlayerTarget {
-    const char* label;          // the player's name in messages
-    const char* executable;     // must lie directly in the player's directory
-    const char* pluginSubdir;   // receives the plug-in; empty: the directory itself
-    const char* filePrefix;
-    const char* fileSuffix;
-    const char* browseTitle;    // the folder picker's title for this row
-    const char* registryKey;    // under HKEY_LOCAL_MACHINE
-    const char* registryValue;  // empty: the key's default value
-    const char* defaultFolder;  // under the Program Files directory
-    int checkId;
+    char label[16];          // the player's name in messages
+    char executable[16];     // must lie directly in the player's directory
+    char pluginSubdir[16];   // receives the plug-in; empty: the directory itself
+    char filePrefix[8];
+    char fileSuffix[8];
+    char browseTitle[32];    // the folder picker's title for this row
+    char registryKey[64];    // under HKEY_LOCAL_MACHINE
+    char registryValue[16];  // empty: the key's default value
+    char defaultFolder[16];  // under the Program Files directory
+    int checkId;             // the row's controls in the dialog
     int editId;
     int browseId;
-    const char* checkCaption;   // as the dialog resource carries it
+    char checkCaption[40];   // as the dialog resource carries it
 };
 
 enum PlayerRow { PlayerWinamp2 = 0, PlayerWinamp3 = 1, PlayerXMPlay = 2, PlayerCount = 3 };
 
-extern const PlayerTarget PlayerTable[PlayerCount];  // NOLINT(bugprone-dynamic-static-initializers): constant data
+// Defined here rather than in a source file so that the dialog's message map,
+// a table of constants itself, can take the control identifiers from it.
+inline constexpr PlayerTarget PlayerTable[PlayerCount] = {
+    {"Winamp", "winamp.exe", "Plugins", "in_", ".dll", "Select Winamp 2 directory",
+     "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Winamp", "UninstallString", "Winamp",
+     IDC_CHECK_WINAMP2, IDC_EDIT_WINAMP2, IDC_BROWSE_WINAMP2, "Install for Winamp 2 or 5:"},
+    {"Winamp 3", "studio.exe", "Wacs", "cnv_", ".wac", "Select Winamp 3 directory",
+     "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Winamp3", "UninstallString", "Winamp3",
+     IDC_CHECK_WINAMP3, IDC_EDIT_WINAMP3, IDC_BROWSE_WINAMP3, "Install for Winamp 3:"},
+    {"XMPlay", "xmplay.exe", "", "xmp-", ".dll", "Select XMPlay directory",
+     "Software\\Classes\\XMPlay\\DefaultIcon", "", "XMPlay",
+     IDC_CHECK_XMPLAY, IDC_EDIT_XMPLAY, IDC_BROWSE_XMPLAY, "Install for XMPlay 3.3 or higher:"},
+};
 
 // prefix + base + suffix, and prefix + base + "9x" + suffix.
 CString PluginFileName(const char* prefix, const CString& base, const char* suffix, bool win9x);

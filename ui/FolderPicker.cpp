@@ -1,20 +1,32 @@
 #include "FolderPicker.h"
 
+#include "framework/ProcAddress.h"
+
 #include <shlobj.h>
 
 namespace {
 
 constexpr std::size_t PathRoom = 260;
 
+template <class Function>
+void Resolve(HMODULE module, const char* name, Function& entry) {
+    entry = ProcAddress<Function>(module, name);
+}
+
+// The shell from the system folder, by its full path, and what it pulls in
+// from there too: never a shell32.dll lying beside the installer.
+HMODULE LoadSystemShell() {
+    CString path;
+    const UINT length = ::GetSystemDirectoryA(path.GetBuffer(MAX_PATH), MAX_PATH + 1);
+    path.ReleaseBuffer(length <= MAX_PATH ? static_cast<long>(length) : 0);
+    if (path.IsEmpty()) return nullptr;
+    path += "\\shell32.dll";
+    return ::LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+}
+
 // The shell is loaded when a Browse button is first pressed, not at start:
 // most runs never browse, and loading the shell and what it pulls in is a
 // noticeable part of the time until the dialog shows.
-// GetProcAddress hands out an untyped entry point; the name fixes its type.
-template <class Function>
-void Resolve(HMODULE module, const char* name, Function& entry) {
-    entry = reinterpret_cast<Function>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
-}
-
 struct ShellFolderBrowser {
     HRESULT(WINAPI* getMalloc)(IMalloc**) = nullptr;
     LPITEMIDLIST(WINAPI* browseForFolder)(LPBROWSEINFOA) = nullptr;
@@ -22,7 +34,7 @@ struct ShellFolderBrowser {
 
     bool Load() {
         if (getMalloc) return true;
-        HMODULE shell = ::LoadLibraryA("shell32.dll");
+        HMODULE shell = LoadSystemShell();
         if (!shell) return false;
         Resolve(shell, "SHGetMalloc", getMalloc);
         Resolve(shell, "SHBrowseForFolderA", browseForFolder);

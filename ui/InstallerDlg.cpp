@@ -12,16 +12,17 @@ constexpr const char IntroFormat[] =
 
 }  // namespace
 
+// The rows' controls by the identifiers the player table gives them.
 const MessageMap* CInstallerDlg::GetThisMessageMap() {
     static constexpr MessageMapEntry entries[] = {
         OnMessage<&CInstallerDlg::OnPaint>(WM_PAINT),
         OnMessage<&CInstallerDlg::OnQueryDragIcon>(WM_QUERYDRAGICON),
-        OnCommand<&CInstallerDlg::OnPlayerCheckClicked>(BN_CLICKED, IDC_CHECK_WINAMP2),
-        OnCommand<&CInstallerDlg::OnPlayerCheckClicked>(BN_CLICKED, IDC_CHECK_WINAMP3),
-        OnCommand<&CInstallerDlg::OnPlayerCheckClicked>(BN_CLICKED, IDC_CHECK_XMPLAY),
-        OnCommand<&CInstallerDlg::OnBrowseWinamp2>(BN_CLICKED, IDC_BROWSE_WINAMP2),
-        OnCommand<&CInstallerDlg::OnBrowseWinamp3>(BN_CLICKED, IDC_BROWSE_WINAMP3),
-        OnCommand<&CInstallerDlg::OnBrowseXMPlay>(BN_CLICKED, IDC_BROWSE_XMPLAY),
+        OnCommand<&CInstallerDlg::OnPlayerCheckClicked>(BN_CLICKED, PlayerTable[PlayerWinamp2].checkId),
+        OnCommand<&CInstallerDlg::OnPlayerCheckClicked>(BN_CLICKED, PlayerTable[PlayerWinamp3].checkId),
+        OnCommand<&CInstallerDlg::OnPlayerCheckClicked>(BN_CLICKED, PlayerTable[PlayerXMPlay].checkId),
+        OnCommand<&CInstallerDlg::OnBrowseWinamp2>(BN_CLICKED, PlayerTable[PlayerWinamp2].browseId),
+        OnCommand<&CInstallerDlg::OnBrowseWinamp3>(BN_CLICKED, PlayerTable[PlayerWinamp3].browseId),
+        OnCommand<&CInstallerDlg::OnBrowseXMPlay>(BN_CLICKED, PlayerTable[PlayerXMPlay].browseId),
         OnCommand<&CInstallerDlg::OnInstall>(BN_CLICKED, IDOK),
         EndOfMessageMap(),
     };
@@ -38,16 +39,10 @@ CInstallerDlg::CInstallerDlg(CWnd* parent)
 
 void CInstallerDlg::DoDataExchange(CDataExchange* pDX) {
     DDX_Control(pDX, IDC_INTRO, m_stIntro);
-    DDX_Control(pDX, IDC_CHECK_WINAMP2, m_chkWinamp2);
-    DDX_Control(pDX, IDC_CHECK_WINAMP3, m_chkWinamp3);
-    DDX_Control(pDX, IDC_CHECK_XMPLAY, m_chkXMPlay);
-    DDX_Control(pDX, IDC_EDIT_WINAMP2, m_editWinamp2);
-    DDX_Control(pDX, IDC_EDIT_WINAMP3, m_editWinamp3);
-    DDX_Control(pDX, IDC_EDIT_XMPLAY, m_editXMPlay);
+    for (int row = 0; row < PlayerCount; ++row) DDX_Control(pDX, PlayerTable[row].checkId, RowCheck(row));
+    for (int row = 0; row < PlayerCount; ++row) DDX_Control(pDX, PlayerTable[row].editId, RowEdit(row));
     DDX_Control(pDX, IDOK, m_btnInstall);
-    DDX_Control(pDX, IDC_BROWSE_WINAMP2, m_btnBrowseWinamp2);
-    DDX_Control(pDX, IDC_BROWSE_WINAMP3, m_btnBrowseWinamp3);
-    DDX_Control(pDX, IDC_BROWSE_XMPLAY, m_btnBrowseXMPlay);
+    for (int row = 0; row < PlayerCount; ++row) DDX_Control(pDX, PlayerTable[row].browseId, RowBrowse(row));
 }
 
 // The controls of each row, in PlayerTable order.

@@ -114,7 +114,7 @@ int RunInstall(int rounds, int warmup, const char* payloadPath, const CString& r
     const CString targets9x[PlayerCount] = {winamp2 + "\\Plugins\\in_bench9x.dll",
                                             winamp3 + "\\Wacs\\cnv_bench9x.wac", xmplay + "\\xmp-bench9x.dll"};
 
-    CWinApp app("engine");  // the dialog takes its icon through the application object
+    CWinApp app;  // the dialog takes its icon through the application object
     app.SetUp(::GetModuleHandleA(nullptr));
     CInstallerDlg dlg(nullptr);
     dlg.m_bWin9x = false;

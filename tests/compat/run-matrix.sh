@@ -7,7 +7,8 @@
 #
 # A row is VERSION:CODEPAGE, for example win98:1252 or win10:932. Without rows
 # the full matrix runs; --ci runs the rows CI runs. The Windows 95 refusal is
-# checked in every run. The table is also written to BUILD_DIR/matrix.md.
+# checked in every run. The table is also written to BUILD_DIR/matrix.md, and
+# a screenshot of each row's open dialog to BUILD_DIR/matrix/VERSION-CODEPAGE.png.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 BUILD=$(realpath -m "${1:?usage: run-matrix.sh BUILD_DIR [--ci | ROW ...]}")
@@ -93,6 +94,13 @@ for row in "${rows[@]}"; do
   case $version in win98|winme) expected_build=9x ;; esac
   for b in "${builds[@]}"; do [ "$b" = "$expected_build" ] || { status=1; demo="$demo, **wrong build**"; break; }; done
   [ ${#names[@]} -eq 3 ] || { status=1; demo="$demo, **${#names[@]} files**"; }
+  # The open dialog as this row shows it, for a look by eye.
+  if [ -f "$work/dialog.bmp" ]; then
+    convert "$work/dialog.bmp" "$work/$version-$codepage.png"
+  else
+    demo="$demo, **no screenshot**"
+    status=1
+  fi
   rm -f "$work"/*.bmp
   wineserver -k 2>/dev/null || true
   printf '| %s | %s | %s | %s | %s | %s |\n' "$version" "$codepage" "$suite" "$demo" "${names[*]}" \

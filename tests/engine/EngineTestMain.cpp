@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], HoldOpenArgument) == 0) return HoldFileOpen(argc, argv);
 
     // The dialog takes its icon through the application object.
-    CWinApp app("engine-tests");
+    CWinApp app;
     app.SetUp(::GetModuleHandleA(nullptr));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

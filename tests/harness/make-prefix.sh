@@ -37,3 +37,23 @@ wineserver -w
 if compgen -G '/usr/share/wine/fonts/*.ttf' >/dev/null; then
   cp /usr/share/wine/fonts/*.ttf "$prefix/drive_c/windows/Fonts/"
 fi
+# Under code page 932 wine maps "MS Shell Dlg" to "MS UI Gothic", which no
+# prefix has: the dialog font fell to a face without Japanese glyphs (every
+# text an empty box), or to a monospaced one that cuts the captions short.
+# The names a Japanese system uses for its dialog and system fonts stand for
+# the IPA Gothic faces (fonts-ipafont-gothic), proportional where the
+# original is; no other code page asks for these names. UTF-16, because two
+# of the names are written in Japanese.
+fonts=$prefix/japanese-fonts.reg
+iconv -f UTF-8 -t UTF-16 >"$fonts" <<'REG'
+Windows Registry Editor Version 5.00
+
+[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]
+"MS UI Gothic"="IPAPGothic"
+"MS PGothic"="IPAPGothic"
+"ＭＳ Ｐゴシック"="IPAPGothic"
+"MS Gothic"="IPAGothic"
+"ＭＳ ゴシック"="IPAGothic"
+REG
+wine regedit /S "$fonts" >/dev/null 2>&1
+wineserver -w

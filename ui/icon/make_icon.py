@@ -1,82 +1,59 @@
 #!/usr/bin/env python3
 """Draws the installer's icon: one 96 x 96 image, 8 bits per pixel, 256-colour palette.
 
-A rounded tile in a blue gradient carrying a white eighth-note pair, with a
-green arrow pointing down into a tray (the plug-in going into place).
+A blue tile with a dark rim carrying a white eighth-note pair, and a yellow
+arrow pointing down (the plug-in going into place).
+
+The system shrinks the one image to 32 and 16 pixels for the caption, the
+taskbar and the minimized window, folding 3 x 3 or 6 x 6 pixels into one
+and mixing their colours by ANDing them or by picking one: between yellow
+and blue, or the rim and the tile, that gave dark fringes, and curved edges
+came out ragged. So the picture is a 16 x 16 one (PICTURE) drawn at six
+times its size: four flat colours and every 6 x 6 cell of one colour, so
+each cell shrinks to exactly its own pixel at 16 and to a 2 x 2 block at 32.
 Run: python3 make_icon.py ../installer.ico
 """
-import math
 import struct
 import sys
 
 SIZE = 96
-SUPER = 4  # samples per pixel along each axis
+CELL = SIZE // 16  # one pixel of the 16 x 16 picture
+
+RIM = (16, 52, 120)
+TILE = (40, 104, 210)
+NOTE = (255, 255, 255)
+ARROW = (255, 204, 0)
 
 
-def inside_rounded_square(x, y, margin=4, radius=18):
-    lo, hi = margin, SIZE - margin
-    if x < lo or x > hi or y < lo or y > hi:
-        return False
-    cx = min(max(x, lo + radius), hi - radius)
-    cy = min(max(y, lo + radius), hi - radius)
-    return (x - cx) ** 2 + (y - cy) ** 2 <= radius ** 2
-
-
-def in_ellipse(x, y, cx, cy, rx, ry, tilt):
-    c, s = math.cos(tilt), math.sin(tilt)
-    dx, dy = x - cx, y - cy
-    u, v = dx * c + dy * s, -dx * s + dy * c
-    return (u / rx) ** 2 + (v / ry) ** 2 <= 1.0
-
-
-def in_note(x, y):
-    # Two note heads, two stems and a slanted beam.
-    if in_ellipse(x, y, 30, 62, 9, 6.5, -0.4) or in_ellipse(x, y, 58, 56, 9, 6.5, -0.4):
-        return True
-    if 36 <= x <= 40 and 24 <= y <= 61:
-        return True
-    if 64 <= x <= 68 and 18 <= y <= 55:
-        return True
-    beam_top = 24 - (x - 36) * 6 / 32
-    return 36 <= x <= 68 and beam_top <= y <= beam_top + 8
-
-
-def in_arrow(x, y):
-    # A down arrow in the lower right corner.
-    if 74 <= x <= 80 and 58 <= y <= 74:
-        return True
-    return 68 <= x <= 86 and 74 <= y <= 84 and abs(x - 77) <= (84 - y)
+# The 16 x 16 picture: o rim, . tile, # note, Y arrow, blank transparent.
+PICTURE = [
+    " oooooooooooooo ",
+    "oo............oo",
+    "o.......###....o",
+    "o....######....o",
+    "o....###..#....o",
+    "o....#....#....o",
+    "o....#....#....o",
+    "o....#....#....o",
+    "o....#..###.YY.o",
+    "o..###.####.YY.o",
+    "o.####.###..YY.o",
+    "o.###.......YY.o",
+    "o..........YYYYo",
+    "o...........YY.o",
+    "oo............oo",
+    " oooooooooooooo ",
+]
+COLOURS = {"o": RIM, ".": TILE, "#": NOTE, "Y": ARROW, " ": None}
 
 
 def shade(x, y):
-    if not inside_rounded_square(x, y):
-        return None
-    if in_arrow(x, y):
-        return (40, 200, 70)
-    if in_note(x, y):
-        return (250, 250, 255)
-    t = (x + y) / (2 * SIZE)
-    glow = max(0.0, 1 - math.hypot(x - 30, y - 25) / 70)
-    r = int(20 + 30 * t + 40 * glow)
-    g = int(70 + 60 * t + 50 * glow)
-    b = int(160 + 60 * t + 30 * glow)
-    return (min(r, 255), min(g, 255), min(b, 255))
+    return COLOURS[PICTURE[int(y) // CELL][int(x) // CELL]]
 
 
 def render():
-    pixels = []
-    for py in range(SIZE):
-        row = []
-        for px in range(SIZE):
-            samples = [shade(px + (i + 0.5) / SUPER, py + (j + 0.5) / SUPER)
-                       for i in range(SUPER) for j in range(SUPER)]
-            hits = [s for s in samples if s is not None]
-            if len(hits) * 2 < len(samples):
-                row.append(None)  # transparent
-            else:
-                row.append(tuple(sum(c[k] for c in hits) // len(hits) for k in range(3)))
-        pixels.append(row)
-    return pixels
+    # One sample at each pixel's centre: flat colours, hard edges.
+    return [[shade(px + 0.5, py + 0.5) for px in range(SIZE)] for py in range(SIZE)]
 
 
 def make_palette(pixels):

@@ -129,18 +129,12 @@ TEST_F(Resources, IconIsOne96PixelImageWith256Colours) {
 // puts it (converted by a dialog made here from the same template, since
 // MapDialogRect works only on a dialog of one's own process), and the tab
 // order.
-INT_PTR CALLBACK Inert(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
-
 TEST_F(Resources, LiveDialogMatchesItsTemplate) {
     AddAllPlayers();  // every row ticked: no control is skipped as disabled
     const ResourceOf program(BuildDir + "/installer.exe");
     const ByteView bytes = program.Find(RT_DIALOG, IDD_INSTALLER_DIALOG);
     ASSERT_FALSE(bytes.IsEmpty());
-    std::vector<DWORD> copy((bytes.Size() + 3) / 4);
-    bytes.CopyTo(reinterpret_cast<std::uint8_t*>(copy.data()));
-    copy[3] &= ~static_cast<DWORD>(WS_VISIBLE);  // the style field; ours stays hidden
-    HWND mine = ::CreateDialogIndirectParamA(::GetModuleHandleA(nullptr),
-                                             reinterpret_cast<LPCDLGTEMPLATEA>(copy.data()), nullptr, Inert, 0);
+    HWND mine = CreateHiddenDialog(bytes);
     ASSERT_NE(nullptr, mine);
 
     const Window dialog = Start();

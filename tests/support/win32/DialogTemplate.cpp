@@ -89,3 +89,16 @@ bool ParseDialogTemplate(const ByteView& bytes, DialogTemplate& t) {
     }
     return true;
 }
+
+namespace {
+INT_PTR CALLBACK Inert(HWND, UINT, WPARAM, LPARAM) { return FALSE; }
+}  // namespace
+
+HWND CreateHiddenDialog(const ByteView& templateBytes) {
+    if (templateBytes.Size() < 16) return nullptr;
+    std::vector<DWORD> copy((templateBytes.Size() + 3) / 4);  // DWORD-aligned, as the system wants it
+    templateBytes.CopyTo(reinterpret_cast<std::uint8_t*>(copy.data()));
+    copy[3] &= ~static_cast<DWORD>(WS_VISIBLE);  // the style field of DLGTEMPLATEEX
+    return ::CreateDialogIndirectParamA(::GetModuleHandleA(nullptr), reinterpret_cast<LPCDLGTEMPLATEA>(copy.data()),
+                                        nullptr, Inert, 0);
+}

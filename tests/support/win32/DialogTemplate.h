@@ -58,3 +58,9 @@ struct DialogTemplate {
 
 // False when the bytes end before the template does.
 bool ParseDialogTemplate(const ByteView& bytes, DialogTemplate& t);
+
+// A hidden dialog of this process made from a template's bytes (a program's
+// RT_DIALOG resource): the font the system picks for the template here, and a
+// window MapDialogRect works on (it works only on dialogs of one's own
+// process). Null when the dialog cannot be made; DestroyWindow ends it.
+HWND CreateHiddenDialog(const ByteView& templateBytes);
