@@ -38,7 +38,7 @@ start() {
     rm -f "$session/display"
     setsid Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$session/display.new" </dev/null >/dev/null 2>&1 &
     echo $! >"$session/xvfb.pid"
-    for _ in $(seq 100); do [ -s "$session/display.new" ] && break; sleep 0.1; done
+    for _ in $(seq 600); do [ -s "$session/display.new" ] && break; sleep 0.1; done
     [ -s "$session/display.new" ] || { echo "wine-session.sh: Xvfb did not start" >&2; exit 1; }
     echo ":$(tr -dc 0-9 <"$session/display.new")" >"$session/display"
     rm -f "$session/display.new"
@@ -50,9 +50,11 @@ start() {
   # The system's own processes and the prefix's virtual desktop start here,
   # tied to no output of ctest's: started by a test, they would keep its
   # output pipe open while they live, and ctest would wait for them. The
-  # keeper stays on the desktop until the session ends.
+  # keeper stays on the desktop until the session ends. The first start in a
+  # fresh prefix can take half a minute on a busy machine: this waits for
+  # readiness, it measures nothing.
   setsid wine "$keeper" </dev/null >/dev/null 2>&1 &
-  for _ in $(seq 200); do
+  for _ in $(seq 1800); do
     xwininfo -root -tree 2>/dev/null | grep -q '"Harness' && break
     sleep 0.1
   done
