@@ -48,15 +48,6 @@ TEST(Sha256, AgreesWithSha256sumAtEveryLengthUpTo200) {
     }
 }
 
-// Prepares the real installer with the sample plug-in.
-fs::path Prepared(const ScratchFolder& folder) {
-    const fs::path out = folder / "prepared.exe";
-    const ToolResult run = RunTool(folder.Path(), {"--nt", FixtureNT().string(), "--9x", Fixture9x().string(), "-o",
-                                                   out.string(), InstallerExe().string()});
-    EXPECT_EQ(run.exitCode, 0) << run.err;
-    return out;
-}
-
 std::uint32_t StoredChecksum(const Bytes& file) {
     std::size_t field = 0;
     std::uint32_t stored = 0;
@@ -67,7 +58,7 @@ std::uint32_t StoredChecksum(const Bytes& file) {
 
 TEST(PeChecksum, AgreesWithPefile) {
     ScratchFolder folder;
-    const fs::path prepared = Prepared(folder);
+    const fs::path prepared = PrepareSample(folder);
     Bytes odd = ReadBytes(InstallerExe());
     odd.push_back(0xA5);  // an odd size: the last byte is summed as a word of its own
     WriteBytes(folder / "odd.exe", odd);
@@ -81,7 +72,7 @@ TEST(PeChecksum, AgreesWithPefile) {
 
 TEST(PeChecksum, PreparedOutputCarriesTheRightOne) {
     ScratchFolder folder;
-    const fs::path prepared = Prepared(folder);
+    const fs::path prepared = PrepareSample(folder);
     const Bytes bytes = ReadBytes(prepared);
     EXPECT_EQ(StoredChecksum(bytes), PefileChecksum(prepared));
     EXPECT_NE(StoredChecksum(bytes), StoredChecksum(ReadBytes(InstallerExe()))) << "the slots are in the sum";
@@ -89,7 +80,7 @@ TEST(PeChecksum, PreparedOutputCarriesTheRightOne) {
 
 TEST(Inspect, TellsTheChecksumState) {
     ScratchFolder folder;
-    const fs::path prepared = Prepared(folder);
+    const fs::path prepared = PrepareSample(folder);
     Bytes bytes = ReadBytes(prepared);
     std::size_t field = 0;
     ASSERT_TRUE(FindPeChecksumField(ViewOf(bytes), field));
@@ -110,7 +101,7 @@ TEST(Inspect, TellsTheChecksumState) {
 
 TEST(Inspect, GivesTheDigestsOfWhatTheSlotsCarry) {
     ScratchFolder folder;
-    const fs::path prepared = Prepared(folder);
+    const fs::path prepared = PrepareSample(folder);
     ToolResult run = RunTool(folder.Path(), {"--inspect", prepared.string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     auto report = ParseReport(run.out);

@@ -13,12 +13,7 @@ namespace {
 
 struct Prepared {
     ScratchFolder folder;
-    fs::path installer = folder / "prepared.exe";
-    Prepared() {
-        const ToolResult run = RunTool(folder.Path(), {"--nt", FixtureNT().string(), "--9x", Fixture9x().string(),
-                                                       "-o", installer.string(), InstallerExe().string()});
-        EXPECT_EQ(run.exitCode, 0) << run.err;
-    }
+    fs::path installer = PrepareSample(folder);
     ToolResult Extract(const std::vector<std::string>& options) const {
         std::vector<std::string> args = options;
         args.push_back(installer.string());

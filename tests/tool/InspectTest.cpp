@@ -30,15 +30,6 @@ const Report noIdentity = {
     {"product", ""}, {"version", ""}, {"original-file-name", ""}, {"display-title", ""}, {"base-name", ""},
 };
 
-// Prepares the real installer with the sample plug-in into `folder`.
-fs::path Prepared(const ScratchFolder& folder) {
-    const fs::path out = folder / "prepared.exe";
-    const ToolResult run = RunTool(folder.Path(), {"--nt", FixtureNT().string(), "--9x", Fixture9x().string(), "-o",
-                                                   out.string(), InstallerExe().string()});
-    EXPECT_EQ(run.exitCode, 0) << run.err;
-    return out;
-}
-
 // Puts the unprepared marker back at the start of the prepared 9x slot.
 void Unprepare9x(const fs::path& file) {
     Bytes bytes = ReadBytes(file);
@@ -93,11 +84,11 @@ const InspectCase cases[] = {
     {"UnpreparedInstaller", [](const ScratchFolder&) { return InstallerExe(); },
      With(noIdentity,
           {{"slot-nt", "unprepared"}, {"slot-9x", "unprepared"}, {"start-up", "refuses: Installer not prepared"}})},
-    {"PreparedInstaller", Prepared,
+    {"PreparedInstaller", PrepareSample,
      With(demoIdentity, {{"slot-nt", DemoSlot()}, {"slot-9x", DemoSlot()}, {"start-up", "accepts"}})},
     {"InstallerWith9xUnprepared",
      [](const ScratchFolder& folder) {
-         const fs::path file = Prepared(folder);
+         const fs::path file = PrepareSample(folder);
          Unprepare9x(file);
          return file;
      },

@@ -1,5 +1,7 @@
 #include "ToolHarness.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <sys/wait.h>
@@ -36,6 +38,14 @@ std::string UnprivilegedLauncher() {
 fs::path InstallerExe() { return fs::path(INSTALLER_WIN32_TREE) / "installer.exe"; }
 fs::path FixtureNT() { return fs::path(INSTALLER_WIN32_TREE) / "fixtures/nt/in_demo.dll"; }
 fs::path Fixture9x() { return fs::path(INSTALLER_WIN32_TREE) / "fixtures/9x/in_demo.dll"; }
+
+fs::path PrepareSample(const ScratchFolder& folder) {
+    const fs::path out = folder / "prepared.exe";
+    const ToolResult run = RunTool(folder.Path(), {"--nt", FixtureNT().string(), "--9x", Fixture9x().string(), "-o",
+                                                   out.string(), InstallerExe().string()});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    return out;
+}
 
 Bytes Utf16(const std::string& ascii) { return Utf16(std::u16string(ascii.begin(), ascii.end())); }
 

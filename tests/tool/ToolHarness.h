@@ -34,6 +34,10 @@ fs::path InstallerExe();
 fs::path FixtureNT();
 fs::path Fixture9x();
 
+// Prepares the real installer with the sample plug-in into `folder`
+// ("prepared.exe"); a failed run is a test failure.
+fs::path PrepareSample(const ScratchFolder& folder);
+
 // The UTF-16LE bytes of a text, without a terminator.
 Bytes Utf16(const std::string& ascii);
 Bytes Utf16(const std::u16string& units);

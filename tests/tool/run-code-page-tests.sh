@@ -13,10 +13,8 @@
 set -euo pipefail
 HERE=$(cd "$(dirname "$0")" && pwd)
 TOOL=$1
-if [ -z "${DISPLAY:-}" ] && [ -z "${IN_XVFB:-}" ]; then
-  exec env IN_XVFB=1 xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
-fi
 . "$HERE/wine-support.sh"
+in_display "$0" "$@"
 wine_setup "$3" "$HERE/../.." "$2"
 WIN_TOOL=$WIN32_TREE/prepare-installer.exe
 

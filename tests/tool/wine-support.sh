@@ -1,7 +1,14 @@
 # Shared by the tool's wine tests: a fresh prefix with the sample players,
 # a display, and running the installer through the test driver.
-#   . wine-support.sh; wine_setup WORK ROOT WIN32_TREE
+#   . wine-support.sh; in_display "$0" "$@"; wine_setup WORK ROOT WIN32_TREE
 set -euo pipefail
+
+# Runs the calling script again under Xvfb when there is no display.
+in_display() {
+  if [ -z "${DISPLAY:-}" ] && [ -z "${IN_XVFB:-}" ]; then
+    exec env IN_XVFB=1 xvfb-run -a -s "-screen 0 1024x768x24" "$@"
+  fi
+}
 
 wine_setup() {
   WORK=$1 ROOT=$2 WIN32_TREE=$3

@@ -31,5 +31,13 @@ std::string CodePageTextToUtf8(const CString& text);
 // what the installer makes of it on a system of the selected code page.
 bool PredictsExactly(const std::string& utf8);
 
+// True when every byte is ASCII: such a text is the same in every code page
+// this tool knows, so its prediction is exact on every build.
+inline bool IsAscii(const std::string& text) {
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
 // Said on a line whose value is not exact, after the value.
 std::string InexactNote();

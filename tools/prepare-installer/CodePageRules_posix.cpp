@@ -164,12 +164,6 @@ void LowerCase(CString& text) {
 
 const TextRules rules = {DecodeToCodePage, CompareNoCase, LowerCase};
 
-bool IsAscii(const std::string& text) {
-    for (char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    return true;
-}
-
 }  // namespace
 
 bool SelectCodePage(unsigned codePage) {

@@ -13,17 +13,6 @@ struct Wanted {
     const char* name;
 };
 
-InstallerFile ReadInstaller(const std::string& path) {
-    InstallerFile installer;
-    installer.file = ReadFileBytes(path, MaxInstallerFileSize);
-    if (installer.file.size > MaxInstallerFileSize)
-        throw ToolError(path + " is not an installer of this project: far too large");
-    const SlotLayoutError error = LocateSlots(installer.Bytes(), installer.slots);
-    if (error != SlotLayoutError::None)
-        throw ToolError(path + " is not an installer of this project: " + SlotLayoutErrorText(error));
-    return installer;
-}
-
 // The carried image; refuses a slot that holds none.
 ByteView CarriedImage(const std::string& path, const Wanted& slot) {
     const SlotContents contents = ReadSlot(slot.record);
@@ -49,7 +38,7 @@ void RunExtract(const Options& options, std::ostream& out) {
         RefuseSameFile(options.extractNT, options.extract9x,
                        "--extract-nt and --extract-9x name the same file " + options.extractNT);
 
-    const InstallerFile installer = ReadInstaller(path);
+    const InstallerFile installer = ReadInstallerFile(path);
     std::vector<Wanted> wanted;
     if (!options.extractNT.empty()) wanted.push_back({&options.extractNT, installer.RecordNT(), "NT"});
     if (!options.extract9x.empty()) wanted.push_back({&options.extract9x, installer.Record9x(), "9x"});

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "FileIo.h"
+#include "ToolError.h"
 
 #include "payload/ByteView.h"
 #include "payload/PayloadSlot.h"
@@ -27,3 +28,16 @@ private:
         return Bytes().Slice(offset, PayloadSlotSize, record) ? record : ByteView();
     }
 };
+
+// Reads an installer of this project and finds its slots; refuses anything
+// else, naming `path`.
+inline InstallerFile ReadInstallerFile(const std::string& path) {
+    InstallerFile installer;
+    installer.file = ReadFileBytes(path, MaxInstallerFileSize);
+    if (installer.file.size > MaxInstallerFileSize)
+        throw ToolError(path + " is not an installer of this project: far too large");
+    const SlotLayoutError error = LocateSlots(installer.Bytes(), installer.slots);
+    if (error != SlotLayoutError::None)
+        throw ToolError(path + " is not an installer of this project: " + SlotLayoutErrorText(error));
+    return installer;
+}

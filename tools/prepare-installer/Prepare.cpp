@@ -23,13 +23,7 @@ void RefuseSameFile(const std::string& output, const std::string& input, const c
 }
 
 InstallerFile ReadUnpreparedInstaller(const std::string& path) {
-    InstallerFile installer;
-    installer.file = ReadFileBytes(path, MaxInstallerFileSize);
-    if (installer.file.size > MaxInstallerFileSize)
-        throw ToolError(path + " is not an installer of this project: far too large");
-    const SlotLayoutError error = LocateSlots(installer.Bytes(), installer.slots);
-    if (error != SlotLayoutError::None)
-        throw ToolError(path + " is not an installer of this project: " + SlotLayoutErrorText(error));
+    InstallerFile installer = ReadInstallerFile(path);
     const struct {
         ByteView record;
         const char* name;
