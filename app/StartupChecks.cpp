@@ -61,10 +61,14 @@ PayloadCheck CheckPayload(ByteView slotRecordNT, ByteView slotRecord9x, const Te
         check.refusal = StartupRefusal::NotPrepared;
         return check;
     }
-    ReadPluginIdentity(check.slotNT.image, check.identity, rules.decode);
+    CheckPluginImage(check.slotNT.image, rules, check);
+    return check;
+}
+
+void CheckPluginImage(ByteView imageNT, const TextRules& rules, PayloadCheck& check) {
+    ReadPluginIdentity(imageNT, check.identity, rules.decode);
     check.refusal = CheckIdentity(check.identity, rules);
-    if (check.refusal != StartupRefusal::None) return check;
+    if (check.refusal != StartupRefusal::None) return;
     check.displayTitle = MakeDisplayTitle(check.identity);
     check.baseName = MakePluginBaseName(check.identity.originalFileName, rules);
-    return check;
 }

@@ -42,6 +42,11 @@ struct PayloadCheck {
 // and start-up takes the payload it hands on from the slot kept here.
 PayloadCheck CheckPayload(ByteView slotRecordNT, ByteView slotRecord9x, const TextRules& rules);
 
+// The part of those checks that looks at the NT image itself: the identity
+// read from it, its refusal, and the derived names when there is none. The
+// slots of `check` are left as they are.
+void CheckPluginImage(ByteView imageNT, const TextRules& rules, PayloadCheck& check);
+
 // The file-name rule: the name begins with "in_" and ends with ".dll",
 // compared by `compareNoCase`; a shorter text is compared whole.
 bool HasPluginPrefix(const CString& originalFileName, const TextRules& rules);

@@ -21,6 +21,13 @@ std::string JoinedWithAnd(const std::vector<std::string>& parts) {
 
 }  // namespace
 
+std::string FileNameFaults(bool hasPrefix, bool hasSuffix) {
+    std::vector<std::string> wrong;
+    if (!hasPrefix) wrong.push_back("does not begin with \"in_\"");
+    if (!hasSuffix) wrong.push_back("does not end with \".dll\"");
+    return JoinedWithAnd(wrong);
+}
+
 void CheckImageFits(const std::string& path, const FileContents& file) {
     const std::string capacity = std::to_string(PayloadCapacity);
     if (file.size == 0)
@@ -68,10 +75,9 @@ std::string ExplainRefusal(const PayloadCheck& check, ByteView imageNT) {
         case StartupRefusal::OriginalFilenameFailed: {
             const TextRules& rules = Utf8TextRules();
             const std::string name = Quoted(ToStd(id.originalFileName));
-            std::vector<std::string> wrong;
-            if (!HasPluginPrefix(id.originalFileName, rules)) wrong.push_back("does not begin with \"in_\"");
-            if (!HasPluginSuffix(id.originalFileName, rules)) wrong.push_back("does not end with \".dll\"");
-            return "its original file name " + name + " " + JoinedWithAnd(wrong);
+            const bool hasPrefix = HasPluginPrefix(id.originalFileName, rules);
+            const bool hasSuffix = HasPluginSuffix(id.originalFileName, rules);
+            return "its original file name " + name + " " + FileNameFaults(hasPrefix, hasSuffix);
         }
         case StartupRefusal::NotPrepared: return "a slot holding it would not count as prepared";
         case StartupRefusal::UnsupportedPlatform:

@@ -36,6 +36,10 @@ struct DerivedNames {
 };
 DerivedNames DeriveNames(const PluginIdentity& identity);
 
+// What is wrong with an original file name by the file-name rule, e.g.
+// "does not begin with \"in_\" and does not end with \".dll\"".
+std::string FileNameFaults(bool hasPrefix, bool hasSuffix);
+
 // Why the installer would refuse an NT image, for the refusal CheckPayload
 // gave: what is missing or wrong in its version resource.
 std::string ExplainRefusal(const PayloadCheck& check, ByteView imageNT);

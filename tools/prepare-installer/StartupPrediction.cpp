@@ -3,10 +3,6 @@
 #include "CodePageRules.h"
 #include "PluginImage.h"
 
-#include "payload/PayloadSlot.h"
-
-#include <vector>
-
 namespace {
 
 StartupPrediction Predict(const PayloadCheck& check, ByteView imageNT) {
@@ -30,29 +26,19 @@ StartupPrediction Predict(const PayloadCheck& check, ByteView imageNT) {
 }  // namespace
 
 StartupPrediction PredictForImage(ByteView image) {
-    const TextRules& rules = CodePageTextRules();
     PayloadCheck check;
-    ReadPluginIdentity(image, check.identity, rules.decode);
-    check.refusal = CheckIdentity(check.identity, rules);
-    if (check.refusal == StartupRefusal::None) {
-        check.displayTitle = MakeDisplayTitle(check.identity);
-        check.baseName = MakePluginBaseName(check.identity.originalFileName, rules);
-    }
+    CheckPluginImage(image, CodePageTextRules(), check);
     return Predict(check, image);
 }
 
 StartupPrediction PredictForSlots(ByteView slotRecordNT, ByteView slotRecord9x) {
     const PayloadCheck check = CheckPayload(slotRecordNT, slotRecord9x, CodePageTextRules());
-    return Predict(check, ReadSlot(slotRecordNT).image);
+    return Predict(check, check.slotNT.image);
 }
 
 std::string ExplainFileNameRefusal(const StartupPrediction& p) {
-    std::vector<std::string> wrong;
-    if (!p.hasPrefix) wrong.push_back("does not begin with \"in_\"");
-    if (!p.hasSuffix) wrong.push_back("does not end with \".dll\"");
     std::string text = "its original file name \"" + p.originalFileName + "\"";
     if (p.convertedFileName != p.originalFileName)
         text += ", \"" + p.convertedFileName + "\" in code page " + std::to_string(SelectedCodePage()) + ",";
-    for (std::size_t i = 0; i < wrong.size(); ++i) text += (i == 0 ? " " : " and ") + wrong[i];
-    return text;
+    return text + " " + FileNameFaults(p.hasPrefix, p.hasSuffix);
 }
