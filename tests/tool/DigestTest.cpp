@@ -12,8 +12,6 @@
 
 namespace {
 
-ByteView ViewOf(const Bytes& bytes) { return ByteView(bytes.data(), bytes.size()); }
-
 Bytes BytesOf(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 std::string Sha256sum(const fs::path& file) {

@@ -13,8 +13,6 @@
 
 namespace {
 
-ByteView ViewOf(const Bytes& bytes) { return ByteView(bytes.data(), bytes.size()); }
-
 // Inputs copied into a scratch folder, so each case can change its own.
 struct Inputs {
     ScratchFolder folder;

@@ -14,8 +14,6 @@
 
 namespace {
 
-ByteView ViewOf(const Bytes& bytes) { return ByteView(bytes.data(), bytes.size()); }
-
 struct Inputs {
     ScratchFolder folder;
     fs::path installer = folder / "installer.exe";
