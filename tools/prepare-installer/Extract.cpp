@@ -10,7 +10,8 @@ namespace {
 struct Wanted {
     const std::string* output;
     ByteView record;
-    const char* name;
+    const char* name;    // in messages
+    const char* report;  // the report line's key
 };
 
 // The carried image; refuses a slot that holds none.
@@ -40,8 +41,8 @@ void RunExtract(const Options& options, std::ostream& out) {
 
     const InstallerFile installer = ReadInstallerFile(path);
     std::vector<Wanted> wanted;
-    if (!options.extractNT.empty()) wanted.push_back({&options.extractNT, installer.RecordNT(), "NT"});
-    if (!options.extract9x.empty()) wanted.push_back({&options.extract9x, installer.Record9x(), "9x"});
+    if (!options.extractNT.empty()) wanted.push_back({&options.extractNT, installer.RecordNT(), "NT", "extracted-nt"});
+    if (!options.extract9x.empty()) wanted.push_back({&options.extract9x, installer.Record9x(), "9x", "extracted-9x"});
     std::vector<std::vector<std::uint8_t>> images;
     for (const Wanted& slot : wanted) {
         const ByteView image = CarriedImage(path, slot);
@@ -50,7 +51,6 @@ void RunExtract(const Options& options, std::ostream& out) {
     }
     for (std::size_t i = 0; i < wanted.size(); ++i) {
         WriteFileReplacing(*wanted[i].output, images[i]);
-        out << "extracted-" << (i == 0 && !options.extractNT.empty() ? "nt" : "9x") << ": " << *wanted[i].output
-            << ", " << images[i].size() << " bytes\n";
+        out << wanted[i].report << ": " << *wanted[i].output << ", " << images[i].size() << " bytes\n";
     }
 }

@@ -45,24 +45,21 @@ const char* ChecksumText(ChecksumState state) {
     return "none";
 }
 
-std::string SlotDigest(ByteView record) {
-    const SlotContents slot = ReadSlot(record);
-    return slot.IsPrepared() ? Sha256Hex(slot.image) : "";
-}
+std::string SlotDigest(const SlotContents& slot) { return slot.IsPrepared() ? Sha256Hex(slot.image) : ""; }
 
-std::string SlotState(ByteView record) {
-    const SlotContents slot = ReadSlot(record);
+std::string SlotState(const SlotContents& slot) {
     return slot.IsPrepared() ? "prepared, " + std::to_string(slot.length) + " bytes" : "unprepared";
 }
 
 void InspectInstaller(const InstallerFile& installer, std::ostream& out) {
     // The names come from the NT image alone, whatever the 9x slot holds.
     const SlotContents nt = ReadSlot(installer.RecordNT());
+    const SlotContents win9x = ReadSlot(installer.Record9x());
     PrintIdentity(out, nt.IsPrepared() ? ReadIdentity(nt.image) : PluginIdentity(),
                   nt.IsPrepared() ? PredictForImage(nt.image) : StartupPrediction());
     const StartupPrediction prediction = PredictForSlots(installer.RecordNT(), installer.Record9x());
-    PrintLine(out, "slot-nt", SlotState(installer.RecordNT()));
-    PrintLine(out, "slot-9x", SlotState(installer.Record9x()));
+    PrintLine(out, "slot-nt", SlotState(nt));
+    PrintLine(out, "slot-9x", SlotState(win9x));
     const bool accepts = prediction.refusal == StartupRefusal::None;
     const bool fileNameDecides = prediction.refusal == StartupRefusal::None ||
                                  prediction.refusal == StartupRefusal::OriginalFilenameFailed;
@@ -72,8 +69,8 @@ void InspectInstaller(const InstallerFile& installer, std::ostream& out) {
     PrintLine(out, "checksum", ChecksumText(CheckPeChecksum(installer.Bytes())));
     const bool isSigned = FindCertificateTable(installer.Bytes()).place != CertificateTablePlace::None;
     PrintLine(out, "signature", isSigned ? "present" : "none");
-    PrintLine(out, "slot-nt-sha256", SlotDigest(installer.RecordNT()));
-    PrintLine(out, "slot-9x-sha256", SlotDigest(installer.Record9x()));
+    PrintLine(out, "slot-nt-sha256", SlotDigest(nt));
+    PrintLine(out, "slot-9x-sha256", SlotDigest(win9x));
 }
 
 void InspectPlugin(ByteView file, std::ostream& out) {

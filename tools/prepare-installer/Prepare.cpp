@@ -22,13 +22,14 @@ void RefuseSameFile(const std::string& output, const std::string& input, const c
                         "; write the prepared installer to another file");
 }
 
-InstallerFile ReadUnpreparedInstaller(const std::string& path) {
+// Also gives the certificate table the input carries, which preparing removes.
+InstallerFile ReadUnpreparedInstaller(const std::string& path, CertificateTable& table) {
     InstallerFile installer = ReadInstallerFile(path);
     const struct {
         ByteView record;
         const char* name;
     } slots[] = {{installer.RecordNT(), "NT"}, {installer.Record9x(), "9x"}};
-    const CertificateTable table = FindCertificateTable(installer.Bytes());
+    table = FindCertificateTable(installer.Bytes());
     const char* signedHint = table.place == CertificateTablePlace::None ? "" : " (and sign what this tool writes)";
     for (const auto& slot : slots)
         if (!ReadSlot(slot.record).hasMarker)
@@ -89,7 +90,8 @@ void RunPrepare(const Options& options, std::ostream& out, std::ostream& err) {
     RefuseSameFile(options.output, options.ntImage, "NT image");
     RefuseSameFile(options.output, options.image9x, "9x image");
 
-    const InstallerFile installer = ReadUnpreparedInstaller(options.installer);
+    CertificateTable table;
+    const InstallerFile installer = ReadUnpreparedInstaller(options.installer, table);
     const FileContents imageNT = ReadImage(options.ntImage);
     const FileContents image9x = ReadImage(options.image9x);
     if (!pe32::IsPe32(ViewOf(image9x.bytes)))
@@ -106,7 +108,6 @@ void RunPrepare(const Options& options, std::ostream& out, std::ostream& err) {
     std::vector<std::uint8_t> prepared = installer.file.bytes;
     Overwrite(prepared, installer.slots.offsetNT, recordNT);
     Overwrite(prepared, installer.slots.offset9x, record9x);
-    const CertificateTable table = FindCertificateTable(installer.Bytes());
     RemoveCertificateTable(prepared, table);
     UpdatePeChecksum(prepared);
     WriteFileReplacing(options.output, prepared);
