@@ -27,7 +27,7 @@ configure() {
   local name=$1; shift
   cmake -G Ninja -S "$here/author" -B "$work/$name" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-i686-w64-mingw32.cmake" \
-    -DPluginInstaller_DIR="$prefix/lib/cmake/PluginInstaller" \
+    -DCMAKE_PREFIX_PATH="$prefix" \
     -DDEMO_SOURCES="$work/demo" "$@" >"$work/$name.configure.log" 2>&1 ||
     { cat "$work/$name.configure.log" >&2; fail "configuring the $name project failed"; }
 }
