@@ -45,9 +45,8 @@ bool Headers::Open(ByteView image) {
 }
 
 bool Headers::DataDirectoryAddress(unsigned index, std::uint32_t& out) const {
-    const std::size_t field =
-        NtOptionalHeader + OptionalDataDirectory + index * DataDirectoryEntrySize + DataDirectoryAddressField;
-    return m_image.ReadU32(m_nt, field, out);
+    std::size_t entry = 0;
+    return DataDirectoryEntry(index, entry) && m_image.ReadU32(entry, DataDirectoryAddressField, out);
 }
 
 bool Headers::Sections(SectionTable& table) const {

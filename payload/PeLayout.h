@@ -112,11 +112,19 @@ public:
     // "PE\0\0" and the optional header is the 32-bit one (magic 0x10B).
     [[nodiscard]] bool Open(ByteView image);
 
-    // Offset of the NT headers from the image's first byte.
-    std::size_t NtOffset() const { return m_nt; }
+    // The file offset of an optional header field (`field` counted from the
+    // optional header's first byte); false when it does not fit a size_t.
+    [[nodiscard]] bool OptionalField(std::size_t field, std::size_t& offset) const {
+        return AddOffset(m_nt, NtOptionalHeader + field, offset);
+    }
 
-    // The address field of data directory entry `index`, read where the
-    // PE32 optional header puts it (NumberOfRvaAndSizes is not consulted).
+    // The file offset of data directory entry `index`, where the PE32
+    // optional header puts it (NumberOfRvaAndSizes is not consulted).
+    [[nodiscard]] bool DataDirectoryEntry(unsigned index, std::size_t& offset) const {
+        return OptionalField(OptionalDataDirectory + index * DataDirectoryEntrySize, offset);
+    }
+
+    // The address field of data directory entry `index`.
     [[nodiscard]] bool DataDirectoryAddress(unsigned index, std::uint32_t& out) const;
 
     // The section table; false when the file header cannot be read or the

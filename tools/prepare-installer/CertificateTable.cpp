@@ -26,14 +26,13 @@ bool EndOfSectionData(const pe32::Headers& headers, std::uint64_t& end) {
 CertificateTable FindCertificateTable(ByteView file) {
     CertificateTable table;
     pe32::Headers headers;
+    std::size_t entriesField = 0, entry = 0;
     std::uint32_t entries = 0;
-    if (!headers.Open(file)) return table;
-    const std::size_t optional = headers.NtOffset() + pe32::NtOptionalHeader;
-    if (!file.ReadU32(optional, pe32::OptionalNumberOfRvaAndSizes, entries) || entries <= pe32::DirectorySecurity)
+    if (!headers.Open(file) || !headers.OptionalField(pe32::OptionalNumberOfRvaAndSizes, entriesField) ||
+        !file.ReadU32(entriesField, entries) || entries <= pe32::DirectorySecurity)
         return table;
-    const std::size_t entry =
-        optional + pe32::OptionalDataDirectory + pe32::DirectorySecurity * DataDirectoryEntrySize;
-    if (!file.ReadU32(entry, pe32::DataDirectoryAddressField, table.offset) ||
+    if (!headers.DataDirectoryEntry(pe32::DirectorySecurity, entry) ||
+        !file.ReadU32(entry, pe32::DataDirectoryAddressField, table.offset) ||
         !file.ReadU32(entry, pe32::DataDirectorySizeField, table.size))
         return table;
     if (table.offset == 0 && table.size == 0) return table;

@@ -25,9 +25,7 @@ std::uint32_t ComputePeChecksum(ByteView file, std::size_t fieldOffset) {
 
 bool FindPeChecksumField(ByteView file, std::size_t& fieldOffset) {
     pe32::Headers headers;
-    if (!headers.Open(file) ||
-        !AddOffset(headers.NtOffset(), pe32::NtOptionalHeader + pe32::OptionalCheckSum, fieldOffset))
-        return false;
+    if (!headers.Open(file) || !headers.OptionalField(pe32::OptionalCheckSum, fieldOffset)) return false;
     return file.Contains(fieldOffset, 4);
 }
 
