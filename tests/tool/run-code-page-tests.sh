@@ -11,11 +11,8 @@
 # the installer's. The Linux build must be right on every line it does not
 # mark "(not exact: ...)"; a marked line that differs is only reported.
 set -euo pipefail
-HERE=$(cd "$(dirname "$0")" && pwd)
-TOOL=$1
-. "$HERE/wine-support.sh"
-in_display "$0" "$@"
-wine_setup "$3" "$HERE/../.." "$2"
+. "$(dirname "$0")/wine-support.sh"
+start_wine_test "$0" "$@"
 WIN_TOOL=$WIN32_TREE/prepare-installer.exe
 
 variants="accented-name full-width-name cyrillic-product"

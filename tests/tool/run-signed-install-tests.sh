@@ -3,11 +3,8 @@
 # the signed installer verifies, starts and installs through its dialog.
 #   run-signed-install-tests.sh TOOL WIN32_TREE WORK
 set -euo pipefail
-HERE=$(cd "$(dirname "$0")" && pwd)
-TOOL=$1
-. "$HERE/wine-support.sh"
-in_display "$0" "$@"
-wine_setup "$3" "$HERE/../.." "$2"
+. "$(dirname "$0")/wine-support.sh"
+start_wine_test "$0" "$@"
 
 openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Throw-away test signer" \
   -addext extendedKeyUsage=codeSigning -keyout "$WORK/key.pem" -out "$WORK/cert.pem" >/dev/null 2>&1

@@ -1,7 +1,9 @@
 # Shared by the tool's wine tests: a fresh prefix with the sample players,
-# a display, and running the installer through the test driver.
-#   . wine-support.sh; in_display "$0" "$@"; wine_setup WORK ROOT WIN32_TREE
+# a display, and running the installer through the test driver. Each test is
+# run as SCRIPT TOOL WIN32_TREE WORK and begins
+#   . wine-support.sh; start_wine_test "$0" "$@"
 set -euo pipefail
+SOURCE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
 # Runs the calling script again under Xvfb when there is no display.
 in_display() {
@@ -10,13 +12,16 @@ in_display() {
   fi
 }
 
-wine_setup() {
-  WORK=$1 ROOT=$2 WIN32_TREE=$3
+# Under a display: TOOL, WIN32_TREE, and a fresh WORK holding a prefix with
+# the sample players (its wine server is ended when the script ends).
+start_wine_test() {
+  in_display "$@"
+  TOOL=$2 WIN32_TREE=$3 WORK=$4
   rm -rf "$WORK"
   mkdir -p "$WORK"
-  "$ROOT/tests/harness/make-prefix.sh" "$WORK/prefix" >/dev/null 2>&1
+  "$SOURCE_ROOT/tests/harness/make-prefix.sh" "$WORK/prefix" >/dev/null 2>&1
   export WINEPREFIX=$WORK/prefix WINEARCH=win32 WINEDEBUG=-all
-  "$ROOT/tests/demo/sample-players.sh" "$WINEPREFIX" >/dev/null 2>&1
+  "$SOURCE_ROOT/tests/demo/sample-players.sh" "$WINEPREFIX" >/dev/null 2>&1
   PLAYERS=$WINEPREFIX/drive_c/Players
   DRIVER=$WIN32_TREE/installer-driver.exe
   trap 'wineserver -k 2>/dev/null || true' EXIT
