@@ -38,18 +38,31 @@ CString ParentOfPluginSubdir(const CString& directory, const CString& pluginSubd
     return TrimTrailingSeparators(directory.Left(length > n ? length - n : 0));
 }
 
+// The new copy is written under the target's name with this appended: no
+// player loads it, so an incomplete one harms nothing.
+constexpr const char TemporarySuffix[] = ".tmp";
+
 // Creates the file and writes the payload in one request; true when every
-// byte went out. A file this call created but could not fill is removed
-// again, so no player is left with a truncated plug-in.
-bool WritePluginFile(const CString& path, const std::uint8_t* payload, std::uint32_t length) {
+// byte went out.
+bool WriteCompleteFile(const CString& path, const std::uint8_t* payload, std::uint32_t length) {
     HANDLE file = ::CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;
     const bool complete = ::WriteFile(file, payload, length, &written, nullptr) && written == length;
     ::CloseHandle(file);
-    if (!complete) ::DeleteFileA(path);
     return complete;
+}
+
+// Puts the written file in the target's place. The NT family does it in one
+// step, and a refusal leaves the target as it was. 98 and ME export
+// MoveFileExA but fail it, so the platform decides, not the export: there
+// the target is deleted first, and one that cannot be deleted (open,
+// read-only, a folder) is still there when the move refuses.
+bool ReplaceTarget(const CString& written, const CString& target, bool win9x) {
+    if (!win9x) return ::MoveFileExA(written, target, MOVEFILE_REPLACE_EXISTING) != FALSE;
+    ::DeleteFileA(target);
+    return ::MoveFileA(written, target) != FALSE;
 }
 
 }  // namespace
@@ -86,15 +99,21 @@ bool CInstallerDlg::InstallForPlayer(CString directory, const CString& label, co
     }
 
     const CString pluginDirectory = pluginSubdir.IsEmpty() ? directory : Join(directory, pluginSubdir);
-    ::DeleteFileA(Join(pluginDirectory, name9x));
-    ::DeleteFileA(Join(pluginDirectory, nameNT));
-
     const CString& fileName = m_bWin9x ? name9x : nameNT;
-    if (!WritePluginFile(Join(pluginDirectory, fileName), m_pPayload, m_cbPayload)) {
+    const CString& otherName = m_bWin9x ? nameNT : name9x;
+    const CString target = Join(pluginDirectory, fileName);
+    const CString temporary = target + TemporarySuffix;
+
+    // The old copies stay until the new one is complete and in their place.
+    if (!WriteCompleteFile(temporary, m_pPayload, m_cbPayload) || !ReplaceTarget(temporary, target, m_bWin9x)) {
+        ::DeleteFileA(temporary);
         CString message;
         message.Format(WriteFailedFormat, fileName.GetString(), pluginDirectory.GetString());
         MessageBox(message, ErrorCaption, MB_OK | MB_ICONERROR);
         return false;
     }
+    // The player would load the other build's copy too. Only now does it go,
+    // and one that cannot be deleted does not undo the install.
+    ::DeleteFileA(Join(pluginDirectory, otherName));
     return true;
 }

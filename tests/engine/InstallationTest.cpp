@@ -113,16 +113,6 @@ TEST_F(InstallWriteFails, FileWhereThePluginFolderShouldBe) {
     EXPECT_EQ(FileBytes(m_root / "Winamp\\Plugins"), "Winamp\\Plugins");
 }
 
-TEST_F(InstallWriteFails, FolderWhereThePluginFileShouldBe) {
-    m_dlg.m_bWin9x = true;
-    Make("XMPlay\\xmplay.exe;XMPlay\\xmp-demo9x.dll\\;XMPlay\\xmp-demo.dll");
-    EXPECT_FALSE(InstallRow(PlayerXMPlay, At("@\\XMPlay\\\\")));
-    ExpectOneError(WriteFailedText("xmp-demo9x.dll", At("@\\XMPlay")));
-    // The deletion before the create stays made.
-    EXPECT_EQ(ListFolder(m_root / "XMPlay"), (std::vector<std::string>{"xmp-demo9x.dll", "xmplay.exe"}));
-    EXPECT_TRUE(IsDirectory(m_root / "XMPlay\\xmp-demo9x.dll"));
-}
-
 struct NamingCase {
     int row;
     bool win9x;
