@@ -31,7 +31,26 @@ bool HasPluginSuffix(const CString& originalFileName, const TextRules& rules) {
 }
 
 bool FollowsFileNameRule(const CString& originalFileName, const TextRules& rules) {
-    return HasPluginPrefix(originalFileName, rules) && HasPluginSuffix(originalFileName, rules);
+    return HasPluginPrefix(originalFileName, rules) && HasPluginSuffix(originalFileName, rules) &&
+           FindCharacterNotAllowedInFileName(MakePluginBaseName(originalFileName, rules), rules) ==
+               NoForbiddenCharacter;
+}
+
+std::size_t FindCharacterNotAllowedInFileName(const CString& text, const TextRules& rules) {
+    const std::size_t length = text.GetLength();
+    for (std::size_t i = 0; i < length; ++i) {
+        const unsigned char byte = static_cast<unsigned char>(text[i]);
+        // The trail bytes of the double-byte code pages are all 0x40 or above:
+        // a lower byte after a lead byte is a character of its own.
+        if (rules.isLeadByte(byte) && i + 1 < length && static_cast<unsigned char>(text[i + 1]) >= 0x40) {
+            ++i;  // the trail byte belongs to the character
+            continue;
+        }
+        if (byte < 0x20) return i;
+        for (const char* c = "\\/:*?\"<>|"; *c; ++c)
+            if (byte == static_cast<unsigned char>(*c)) return i;
+    }
+    return NoForbiddenCharacter;
 }
 
 StartupRefusal CheckIdentity(const PluginIdentity& id, const TextRules& rules) {

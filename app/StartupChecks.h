@@ -25,6 +25,7 @@ struct TextRules {
     DecodeUtf16 decode;                                  // UTF-16 to 8-bit text
     int (*compareNoCase)(const char* a, const char* b);  // 0 when equal, case ignored
     void (*lowerCase)(CString& text);                    // in place
+    bool (*isLeadByte)(unsigned char byte);              // begins a double-byte character
 };
 
 struct PayloadCheck {
@@ -48,13 +49,24 @@ PayloadCheck CheckPayload(ByteView slotRecordNT, ByteView slotRecord9x, const Te
 void CheckPluginImage(ByteView imageNT, const TextRules& rules, PayloadCheck& check);
 
 // The file-name rule: the name begins with "in_" and ends with ".dll",
-// compared by `compareNoCase`; a shorter text is compared whole.
+// compared by `compareNoCase`; a shorter text is compared whole. Between the
+// two, the base name becomes part of every file name the installer writes,
+// so it must hold only characters a file name may hold.
 bool HasPluginPrefix(const CString& originalFileName, const TextRules& rules);
 bool HasPluginSuffix(const CString& originalFileName, const TextRules& rules);
 bool FollowsFileNameRule(const CString& originalFileName, const TextRules& rules);
 
+// Where the first character that Windows does not allow in a file name
+// begins in `text` (\ / : * ? " < > | and the control characters), stepping
+// by the characters of the code page: a double-byte character is one
+// character, and its trail byte is never a separator. NoForbiddenCharacter
+// when there is none.
+constexpr std::size_t NoForbiddenCharacter = static_cast<std::size_t>(-1);
+std::size_t FindCharacterNotAllowedInFileName(const CString& text, const TextRules& rules);
+
 // What start-up makes of an identity read: VersionInfoFailed when a field is
-// empty, OriginalFilenameFailed when the file-name rule fails, else None.
+// empty, OriginalFilenameFailed when the file-name rule fails or the base name
+// holds a character not allowed in a file name, else None.
 StartupRefusal CheckIdentity(const PluginIdentity& identity, const TextRules& rules);
 
 // Product name, one space, version text.

@@ -15,9 +15,13 @@ void LowerCaseAnsi(CString& text) {
     text.ReleaseBuffer(static_cast<long>(length));
 }
 
+// The file functions read the text in the system's ANSI code page; in it a
+// trail byte is no separator, whatever its value.
+bool IsLeadByteAnsi(unsigned char byte) { return ::IsDBCSLeadByte(byte) != FALSE; }
+
 namespace {
 
-const TextRules rules = {DecodeUtf16ToAnsi, CompareNoCaseAnsi, LowerCaseAnsi};
+const TextRules rules = {DecodeUtf16ToAnsi, CompareNoCaseAnsi, LowerCaseAnsi, IsLeadByteAnsi};
 
 }  // namespace
 

@@ -10,3 +10,4 @@ const TextRules& WindowsTextRules();
 // The comparison and the lower-casing of those rules, by themselves.
 int CompareNoCaseAnsi(const char* a, const char* b);
 void LowerCaseAnsi(CString& text);
+bool IsLeadByteAnsi(unsigned char byte);

@@ -58,8 +58,12 @@ bool WriteCompleteFile(const CString& path, const std::uint8_t* payload, std::ui
 // step, and a refusal leaves the target as it was. 98 and ME export
 // MoveFileExA but fail it, so the platform decides, not the export: there
 // the target is deleted first, and one that cannot be deleted (open,
-// read-only, a folder) is still there when the move refuses.
+// read-only, a folder) is still there when the move refuses. A read-only
+// target is never replaced: Windows refuses to rename over one, and saying
+// so here keeps every system alike (wine would rename over it).
 bool ReplaceTarget(const CString& written, const CString& target, bool win9x) {
+    const DWORD attributes = ::GetFileAttributesA(target);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) return false;
     if (!win9x) return ::MoveFileExA(written, target, MOVEFILE_REPLACE_EXISTING) != FALSE;
     ::DeleteFileA(target);
     return ::MoveFileA(written, target) != FALSE;

@@ -170,6 +170,9 @@ const StartupCase RefusalCases[] = {
     {"no-product-bad-name", Demo("fixtures/e2e/no-product-bad-name.dll"), Demo(Win9xDemo), "", VersionInfoFailed},
     {"bad-prefix", Demo("fixtures/e2e/bad-prefix.dll"), Demo(Win9xDemo), "", OriginalFilenameFailed},
     {"bad-suffix", Demo("fixtures/e2e/bad-suffix.dll"), Demo(Win9xDemo), "winme", OriginalFilenameFailed},
+    // A base name that would leave the plug-in folder, on both families.
+    {"name-backslash", Demo("fixtures/e2e/name-backslash.dll"), Demo(Win9xDemo), "", OriginalFilenameFailed},
+    {"name-slash-on-98", Demo("fixtures/e2e/name-slash.dll"), Demo(Win9xDemo), "win98", OriginalFilenameFailed},
     // The plug-in is checked before the system.
     {"bad-prefix-on-95", Demo("fixtures/e2e/bad-prefix.dll"), Demo(Win9xDemo), "win95", OriginalFilenameFailed},
     {"windows-95", Demo(NtDemo), Demo(Win9xDemo), "win95", UnsupportedOs},

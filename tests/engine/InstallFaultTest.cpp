@@ -164,9 +164,9 @@ const ReplaceCase Cases[] = {
     {"OtherNameHeldOpenOn9x", false, true, "*in_demo.dll", true, "in_demo.dll"},
     {"FolderUnderTheName", false, false, "in_demo.dll\\;in_demo9x.dll", false, nullptr},
     {"FolderUnderTheNameOn9x", false, true, "in_demo.dll;in_demo9x.dll\\", false, nullptr},
-    // wine renames over a read-only file (Windows refuses with
-    // ERROR_ACCESS_DENIED): the new copy, no longer read-only, is in place.
-    {"ReadOnly", false, false, "!in_demo.dll;in_demo9x.dll", true, ""},
+    // A read-only plug-in file is never replaced (Windows refuses to rename
+    // over one; wine would, were the installer not to check).
+    {"ReadOnly", false, false, "!in_demo.dll;in_demo9x.dll", false, nullptr},
     // DeleteFileA refuses a read-only file, so the move finds it still there.
     {"ReadOnlyOn9x", false, true, "in_demo.dll;!in_demo9x.dll", false, nullptr},
     {"OtherNameReadOnly", false, false, "in_demo.dll;!in_demo9x.dll", true, "!in_demo9x.dll"},

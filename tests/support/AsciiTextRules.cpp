@@ -30,7 +30,9 @@ void LowerCase(CString& text) {
     text.ReleaseBuffer(static_cast<long>(length));
 }
 
-const TextRules rules = {Decode, CompareNoCase, LowerCase};
+bool IsLeadByte(unsigned char) { return false; }
+
+const TextRules rules = {Decode, CompareNoCase, LowerCase, IsLeadByte};
 
 }  // namespace
 

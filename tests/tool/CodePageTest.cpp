@@ -10,11 +10,6 @@ namespace {
 
 fs::path Variant(const std::string& name) { return fs::path(INSTALLER_WIN32_TREE) / "fixtures/e2e" / (name + ".dll"); }
 
-std::string Inexact(unsigned codePage) {
-    return " (not exact: code page " + std::to_string(codePage) +
-           " has no exact mapping for a character; Windows' best-fit conversion may differ)";
-}
-
 ToolResult Prepare(const ScratchFolder& folder, const fs::path& nt, unsigned codePage) {
     return RunTool(folder.Path(), {"--code-page", std::to_string(codePage), "--nt", nt.string(), "--9x",
                                    Fixture9x().string(), "-o", (folder / "out.exe").string(),
@@ -38,20 +33,19 @@ struct Prediction {
     unsigned codePage;
     const char* displayTitle;  // for a plug-in the installer accepts
     const char* baseName;      // empty: the installer refuses "Original filename failed"
-    bool titleExact, nameExact;
 };
 
-// What wine's conversion gives (measured on the installer); the Linux build
-// marks the guesses it had to make.
+// What the installer shows (measured under wine); the Linux build converts
+// by Windows' own tables, best fit included, and marks nothing.
 const Prediction predictions[] = {
-    {"accented-name", 1252, "Demo Plugin v1.23", "d\u00e9mo", true, true},
-    {"accented-name", 1251, "Demo Plugin v1.23", "demo", true, false},
-    {"accented-name", 932, "Demo Plugin v1.23", "demo", true, false},
-    {"full-width-name", 1252, "Demo Plugin v1.23", "demo", true, false},
-    {"full-width-name", 932, "", "", true, true},
-    {"cyrillic-product", 1252, "?????? v1.23", "demo", false, true},
-    {"cyrillic-product", 1251, "\u041f\u0440\u0438\u0432\u0435\u0442 v1.23", "demo", true, true},
-    {"cyrillic-product", 932, "\u041f\u0440\u0438\u0432\u0435\u0442 v1.23", "demo", true, true},
+    {"accented-name", 1252, "Demo Plugin v1.23", "d\u00e9mo"},
+    {"accented-name", 1251, "Demo Plugin v1.23", "demo"},
+    {"accented-name", 932, "Demo Plugin v1.23", "demo"},
+    {"full-width-name", 1252, "Demo Plugin v1.23", "demo"},
+    {"full-width-name", 932, "", ""},
+    {"cyrillic-product", 1252, "?????? v1.23", "demo"},
+    {"cyrillic-product", 1251, "\u041f\u0440\u0438\u0432\u0435\u0442 v1.23", "demo"},
+    {"cyrillic-product", 932, "\u041f\u0440\u0438\u0432\u0435\u0442 v1.23", "demo"},
 };
 
 class Predicts : public testing::TestWithParam<Prediction> {};
@@ -59,8 +53,6 @@ class Predicts : public testing::TestWithParam<Prediction> {};
 TEST_P(Predicts, NamesAndVerdictWhenPreparingAndInspecting) {
     const Prediction& p = GetParam();
     ScratchFolder folder;
-    const std::string titleNote = p.titleExact ? "" : Inexact(p.codePage);
-    const std::string nameNote = p.nameExact ? "" : Inexact(p.codePage);
     const std::string base = p.baseName;
 
     const ToolResult prepare = Prepare(folder, Variant(p.variant), p.codePage);
@@ -73,18 +65,17 @@ TEST_P(Predicts, NamesAndVerdictWhenPreparingAndInspecting) {
         return;
     }
     ASSERT_EQ(prepare.exitCode, 0) << prepare.err;
-    for (const std::string& line : {"display-title: " + std::string(p.displayTitle) + titleNote,
-                                    "base-name: " + base + nameNote, "Winamp 2/5 on NT: in_" + base + ".dll" + nameNote,
-                                    "Winamp 3 on 9x: cnv_" + base + "9x.wac" + nameNote,
-                                    "XMPlay on NT: xmp-" + base + ".dll" + nameNote})
+    for (const std::string& line : {"display-title: " + std::string(p.displayTitle), "base-name: " + base,
+                                    "Winamp 2/5 on NT: in_" + base + ".dll", "Winamp 3 on 9x: cnv_" + base + "9x.wac",
+                                    "XMPlay on NT: xmp-" + base + ".dll"})
         EXPECT_NE(prepare.out.find(line + "\n"), std::string::npos) << "missing: " << line << "\nin:\n" << prepare.out;
 
     const ToolResult inspect = RunTool(folder.Path(), {"--code-page", std::to_string(p.codePage), "--inspect",
                                                        (folder / "out.exe").string()});
     auto report = ParseReport(inspect.out);
-    EXPECT_EQ(report["display-title"], p.displayTitle + titleNote);
-    EXPECT_EQ(report["base-name"], base + nameNote);
-    EXPECT_EQ(report["start-up"], "accepts" + nameNote);
+    EXPECT_EQ(report["display-title"], p.displayTitle);
+    EXPECT_EQ(report["base-name"], base);
+    EXPECT_EQ(report["start-up"], "accepts");
 }
 
 INSTANTIATE_TEST_SUITE_P(CodePage, Predicts, testing::ValuesIn(predictions),
@@ -108,31 +99,72 @@ TEST(CodePage, InspectOfAnInstallerGivesTheRefusal) {
     EXPECT_EQ(report["original-file-name"], "\uff49\uff4e\uff3fdemo.\uff44\uff4c\uff4c");
 }
 
-// A refusal the Linux build can only guess at (a Cyrillic "і" where "in_"
-// should be: code page 1252 has no such letter) is a warning, not a refusal.
-TEST(CodePage, GuessedRefusalWarnsAndPrepares) {
+// A Cyrillic "і" where "in_" should be: code page 1252 has no such letter,
+// nor a best fit for it, so the installer sees "?n_demo.dll".
+TEST(CodePage, RefusalByTheConversionIsCertain) {
     ScratchFolder folder;
     Bytes image = ReadBytes(FixtureNT());
     ASSERT_TRUE(ReplaceOnce(image, Utf16("in_demo.dll"), Utf16(u"\u0456n_demo.dll")));
     WriteBytes(folder / "cyrillic-i.dll", image);
     const ToolResult prepare = Prepare(folder, folder / "cyrillic-i.dll", 1252);
-    ASSERT_EQ(prepare.exitCode, 0) << prepare.err;
+    EXPECT_EQ(prepare.exitCode, 1);
     EXPECT_EQ(LineCount(prepare.err), 1) << prepare.err;
-    for (const char* part : {"warning", "may refuse", "\"Original filename failed\"", "not exact"})
-        EXPECT_NE(prepare.err.find(part), std::string::npos) << part << " missing in: " << prepare.err;
-    const ToolResult inspect = RunTool(folder.Path(), {"--inspect", (folder / "out.exe").string()});
-    EXPECT_EQ(ParseReport(inspect.out)["start-up"], "refuses: Original filename failed" + Inexact(1252));
+    EXPECT_NE(prepare.err.find("\"?n_demo.dll\" in code page 1252, does not begin with \"in_\""), std::string::npos)
+        << prepare.err;
+    EXPECT_FALSE(fs::exists(folder / "out.exe"));
 }
 
-TEST(CodePage, BadNumbersAreUsageErrorsAndUnknownOnesRefused) {
+// The reason names the character and what the code page makes of it.
+struct ForbiddenName {
+    const char* name;
+    std::u16string originalName;  // as long as "in_demo.dll"
+    unsigned codePage;
+    const char* reason;           // part of the one line of the refusal
+};
+
+const ForbiddenName forbiddenNames[] = {
+    {"Backslash", u"in_\\emo.dll", 1252, "holds \"\\\" (U+005C), and a file name may not hold"},
+    {"Slash", u"in_d/mo.dll", 932, "holds \"/\" (U+002F), and"},
+    {"FullWidthBackslash", u"in_\uFF3Cemo.dll", 1251, "holds \"\uFF3C\" (U+FF3C), which becomes \"\\\" in code page 1251"},
+    {"Yen", u"in_\u00A5emo.dll", 932, "holds \"\u00A5\" (U+00A5), which becomes \"\\\" in code page 932"},
+    {"Unmapped", u"in_\u0434emo.dll", 1252,
+     "holds \"\u0434\" (U+0434), which code page 1252 has no character for: it becomes \"?\""},
+    {"Tab", u"in_\temo.dll", 1252, "holds the control character U+0009, and"},
+    {"Colon", u"in_d:mo.dll", 1250, "holds \":\" (U+003A)"},
+};
+
+void PrintTo(const ForbiddenName& c, std::ostream* out) { *out << c.name; }
+
+class RefusesForbidden : public testing::TestWithParam<ForbiddenName> {};
+
+TEST_P(RefusesForbidden, NamingTheCharacter) {
+    const ForbiddenName& c = GetParam();
     ScratchFolder folder;
-    for (const char* bad : {"0", "abc", "65536", "-1", "99999999999"}) {
+    Bytes image = ReadBytes(FixtureNT());
+    ASSERT_TRUE(ReplaceOnce(image, Utf16("in_demo.dll"), Utf16(c.originalName)));
+    WriteBytes(folder / "forbidden.dll", image);
+    const ToolResult prepare = Prepare(folder, folder / "forbidden.dll", c.codePage);
+    EXPECT_EQ(prepare.exitCode, 1);
+    EXPECT_EQ(LineCount(prepare.err), 1) << prepare.err;
+    for (const std::string& part : {std::string("\"Original filename failed\""), std::string(c.reason)})
+        EXPECT_NE(prepare.err.find(part), std::string::npos) << part << "\nin: " << prepare.err;
+    EXPECT_FALSE(fs::exists(folder / "out.exe"));
+    const ToolResult inspect = RunTool(folder.Path(), {"--code-page", std::to_string(c.codePage), "--inspect",
+                                                       (folder / "forbidden.dll").string()});
+    EXPECT_EQ(ParseReport(inspect.out)["start-up"], "refuses: Original filename failed");
+}
+
+INSTANTIATE_TEST_SUITE_P(CodePage, RefusesForbidden, testing::ValuesIn(forbiddenNames),
+                         [](const testing::TestParamInfo<ForbiddenName>& info) { return std::string(info.param.name); });
+
+TEST(CodePage, BadNumbersAndOtherCodePagesAreUsageErrors) {
+    ScratchFolder folder;
+    for (const char* bad : {"0", "abc", "65536", "-1", "99999999999", "437", "65001", "12345"}) {
         const ToolResult run = RunTool(folder.Path(), {"--code-page", bad, "--inspect", FixtureNT().string()});
         EXPECT_EQ(run.exitCode, 2) << bad << ": " << run.err;
     }
-    const ToolResult unknown = RunTool(folder.Path(), {"--code-page", "12345", "--inspect", FixtureNT().string()});
-    EXPECT_EQ(unknown.exitCode, 1);
-    EXPECT_NE(unknown.err.find("code page 12345"), std::string::npos) << unknown.err;
+    const ToolResult other = RunTool(folder.Path(), {"--code-page", "437", "--inspect", FixtureNT().string()});
+    EXPECT_NE(other.err.find("874, 932, 936, 949, 950, 1250"), std::string::npos) << other.err;
 }
 
 }  // namespace

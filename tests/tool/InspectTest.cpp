@@ -19,7 +19,10 @@ const Report demoIdentity = {
     {"original-file-name", "in_demo.dll"},
     {"display-title", "Demo Plugin v1.23"},
     {"base-name", "demo"},
+    {"start-up", "accepts"},
 };
+const std::string refusedName = "refuses: Original filename failed";
+const std::string refusedVersion = "refuses: Version info failed";
 
 Report With(Report report, const Report& changes) {
     for (const auto& [key, value] : changes) report[key] = value;
@@ -28,6 +31,7 @@ Report With(Report report, const Report& changes) {
 
 const Report noIdentity = {
     {"product", ""}, {"version", ""}, {"original-file-name", ""}, {"display-title", ""}, {"base-name", ""},
+    {"start-up", refusedVersion},
 };
 
 // Puts the unprepared marker back at the start of the prepared 9x slot.
@@ -47,10 +51,6 @@ fs::path Variant(const ScratchFolder& folder, const Bytes& from, const Bytes& to
     return folder / "variant.dll";
 }
 
-// Said after a value the Linux build can only guess for code page 1252.
-const std::string inexact1252 =
-    " (not exact: code page 1252 has no exact mapping for a character; Windows' best-fit conversion may differ)";
-
 // Product names of the sample plug-in's length (11 UTF-16 units).
 const std::u16string withPair = u"D\u00e9mo \U0001F3B5 Plu";
 const std::u16string withLoneSurrogates = {u'D', 0xD800, u'm', u'o', u' ', 0xDC00, u'P', u'l', u'u', u'g', 0xD800};
@@ -67,20 +67,27 @@ const InspectCase cases[] = {
     {"SamplePlugin", [](const ScratchFolder&) { return FixtureNT(); }, demoIdentity},
     {"PluginWithoutOriginalFilename",
      [](const ScratchFolder& f) { return Variant(f, Utf16("OriginalFilename"), Utf16("OriginalFilenamf")); },
-     With(demoIdentity, {{"original-file-name", ""}, {"display-title", ""}, {"base-name", ""}})},
+     With(demoIdentity, {{"original-file-name", ""}, {"display-title", ""}, {"base-name", ""},
+                         {"start-up", refusedVersion}})},
     {"PluginNameInCapitals",
      [](const ScratchFolder& f) { return Variant(f, Utf16("in_demo.dll"), Utf16("IN_DEMO.DLL")); },
      With(demoIdentity, {{"original-file-name", "IN_DEMO.DLL"}})},
     {"PluginNameOfOtherForm",
      [](const ScratchFolder& f) { return Variant(f, Utf16("in_demo.dll"), Utf16("xmp-demo.dl")); },
-     With(demoIdentity, {{"original-file-name", "xmp-demo.dl"}, {"display-title", ""}, {"base-name", ""}})},
+     With(demoIdentity, {{"original-file-name", "xmp-demo.dl"}, {"display-title", ""}, {"base-name", ""},
+                         {"start-up", refusedName}})},
+    // A base name that would leave the plug-in folder.
+    {"PluginNameWithSeparator",
+     [](const ScratchFolder& f) { return Variant(f, Utf16("in_demo.dll"), Utf16("in_\\emo.dll")); },
+     With(demoIdentity, {{"original-file-name", "in_\\emo.dll"}, {"display-title", ""}, {"base-name", ""},
+                         {"start-up", refusedName}})},
     {"ProductNameBeyondAscii", [](const ScratchFolder& f) { return Variant(f, Utf16("Demo Plugin"), Utf16(withPair)); },
      With(demoIdentity,
-          {{"product", "D\u00e9mo \U0001F3B5 Plu"}, {"display-title", "D\u00e9mo ? Plu v1.23" + inexact1252}})},
+          {{"product", "D\u00e9mo \U0001F3B5 Plu"}, {"display-title", "D\u00e9mo ?? Plu v1.23"}})},
     {"ProductNameWithLoneSurrogates",
      [](const ScratchFolder& f) { return Variant(f, Utf16("Demo Plugin"), Utf16(withLoneSurrogates)); },
      With(demoIdentity,
-          {{"product", "D\uFFFDmo \uFFFDPlug\uFFFD"}, {"display-title", "D?mo ?Plug? v1.23" + inexact1252}})},
+          {{"product", "D\uFFFDmo \uFFFDPlug\uFFFD"}, {"display-title", "D?mo ?Plug? v1.23"}})},
     {"UnpreparedInstaller", [](const ScratchFolder&) { return InstallerExe(); },
      With(noIdentity,
           {{"slot-nt", "unprepared"}, {"slot-9x", "unprepared"}, {"start-up", "refuses: Installer not prepared"}})},

@@ -24,8 +24,14 @@ start_wine_test() {
   "$SOURCE_ROOT/tests/demo/sample-players.sh" "$WINEPREFIX" >/dev/null 2>&1
   PLAYERS=$WINEPREFIX/drive_c/Players
   DRIVER=$WIN32_TREE/installer-driver.exe
+  # One wine server for the whole script: starting one for each program
+  # costs seconds.
+  wineserver -p
   trap 'wineserver -k 2>/dev/null || true' EXIT
 }
+
+# A Unix path as wine's programs see it (drive Z: is the Unix root).
+windows_path() { local path; path=$(realpath -m "$1"); printf 'Z:%s' "${path//\//\\}"; }
 
 # Removes what an installation put into the sample players.
 clear_players() {
@@ -43,9 +49,8 @@ player_files() {
 drive_install() {
   local locale=$1 installer=$2
   mkdir -p "$WORK/shots"
-  LC_ALL=$locale wine "$DRIVER" demo "$(winepath -w "$installer")" "$(winepath -w "$WORK/shots")" \
+  LC_ALL=$locale wine "$DRIVER" demo "$(windows_path "$installer")" "$(windows_path "$WORK/shots")" \
     >"$WORK/run.out" 2>&1 || true
-  wineserver -w
 }
 
 passed=0 failed=0

@@ -195,9 +195,80 @@ TEST_P(StartupChecks, FileNameRule) {
         {"in-demo.dll", false},  {"in_dll", false},      {"in.dll", false},
         {"in_", false},          {".dll", false},        {"", false},
         {" in_demo.dll", false},
+        // The base name goes into paths: no separator, nothing a file name
+        // may not hold. Dots alone are a name like any other.
+        {"in_\\..\\..\\evil.dll", false}, {"in_/../evil.dll", false}, {"in_demo:evil.dll", false},
+        {"in_de\tmo.dll", false},   {"in_...dll", true},   {"in_a b.dll", true},
     };
     for (const FileNameCase& c : cases)
         EXPECT_EQ(FollowsFileNameRule(c.name, Rules()), c.follows) << '"' << c.name << '"';
+}
+
+// A double-byte code page in the manner of 932: lead bytes 0x81-0x9F and
+// 0xE0-0xFC, any byte after one its trail byte.
+bool IsLeadByte932(unsigned char byte) { return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC); }
+bool IsNoLeadByte(unsigned char) { return false; }
+
+struct ForbiddenCase {
+    const char* name;
+    const char* text;
+    bool doubleByte;    // judged by the 932-like lead bytes
+    std::size_t found;  // where the first forbidden character begins
+};
+
+void PrintTo(const ForbiddenCase& c, std::ostream* out) { *out << c.name; }
+
+const ForbiddenCase forbiddenCases[] = {
+    {"Plain", "demo", false, NoForbiddenCharacter},
+    {"Empty", "", false, NoForbiddenCharacter},
+    {"Dots", "..", false, NoForbiddenCharacter},
+    {"Backslash", "a\\b", false, 1},
+    {"Slash", "a/b", false, 1},
+    {"Colon", "c:", false, 1},
+    {"Star", "*", false, 0},
+    {"Question", "de?mo", false, 2},
+    {"Quote", "\"", false, 0},
+    {"Less", "a<", false, 1},
+    {"Greater", ">", false, 0},
+    {"Pipe", "a|b", false, 1},
+    {"FirstControl", "a\x01", false, 1},
+    {"LastControl", "\x1F", false, 0},
+    {"Delete", "a\x7F", false, NoForbiddenCharacter},
+    {"HighBytes", "\xE9\xA5\xFF", false, NoForbiddenCharacter},
+    // A trail byte is no separator, whatever its value.
+    {"TrailBackslash", "\x95\x5C", true, NoForbiddenCharacter},
+    {"TrailPipe", "\x83\x7C", true, NoForbiddenCharacter},
+    {"TrailThenBackslash", "\x95\x5C\\", true, 2},
+    // The same bytes in a single-byte code page are a backslash and a pipe.
+    {"SingleByteBackslash", "\x95\x5C", false, 1},
+    {"SingleBytePipe", "\x83\x7C", false, 1},
+    // A lead byte at the very end is a character of its own.
+    {"LeadByteAtEnd", "ab\x95", true, NoForbiddenCharacter},
+    // No double-byte code page has a trail byte below 0x40.
+    {"LeadByteBeforeSlash", "\x95/", true, 1},
+    {"LeadByteBeforeControl", "\x95\x09", true, 1},
+};
+
+class ForbiddenCharacters : public testing::TestWithParam<ForbiddenCase> {};
+
+TEST_P(ForbiddenCharacters, FoundByCharactersOfTheCodePage) {
+    const ForbiddenCase& c = GetParam();
+    TextRules rules = AsciiTextRules();
+    rules.isLeadByte = c.doubleByte ? IsLeadByte932 : IsNoLeadByte;
+    EXPECT_EQ(FindCharacterNotAllowedInFileName(c.text, rules), c.found);
+}
+
+INSTANTIATE_TEST_SUITE_P(FileName, ForbiddenCharacters, testing::ValuesIn(forbiddenCases),
+                         [](const testing::TestParamInfo<ForbiddenCase>& info) { return std::string(info.param.name); });
+
+// The whole of start-up: a traversing name is the file-name refusal.
+TEST(StartupRefusal, BaseNameThatLeavesThePluginFolder) {
+    for (const char16_t* name : {u"in_\\..\\..\\..\\evil.dll", u"in_/../../../evil.dll", u"in_\\evil.dll"}) {
+        const ExactBuffer nt(SlotRecord(PluginImage(name))), x9(SlotRecord(DemoImage()));
+        const PayloadCheck check = CheckPayload(nt.View(), x9.View(), AsciiTextRules());
+        EXPECT_EQ(check.refusal, StartupRefusal::OriginalFilenameFailed);
+        EXPECT_TRUE(check.baseName.IsEmpty());
+    }
 }
 
 TEST_P(StartupChecks, BaseNameDropsPrefixAndSuffixBytes) {

@@ -1,13 +1,12 @@
-// The installer's text rules for an ANSI code page the author names: the
-// version texts converted from UTF-16 into that code page, the file-name
-// comparison and the lower-casing done by its characters.
+// The installer's text rules for an ANSI code page the author names (one of
+// AnsiCodePages): the version texts converted from UTF-16 into that code
+// page, the file-name comparison and the lower-casing done by its characters.
 //
 // The Windows build converts through the system (the installer's own
 // conversion, comparison and lower-casing), so its results are the
-// installer's. The Linux build converts with iconv; a character without an
-// exact mapping there is replaced by a guess at the system's best fit
-// (full-width ASCII forms become ASCII, anything else "?"), and such texts
-// are reported as not exact.
+// installer's. The Linux build converts by the tables of tools/code-pages,
+// which hold what Windows' own conversion gives, best fit included; it
+// compares and lower-cases letters by Unicode's case rules.
 #pragma once
 
 #include "app/StartupChecks.h"
@@ -17,8 +16,8 @@
 
 constexpr unsigned DefaultCodePage = 1252;
 
-// Makes `codePage` the one CodePageTextRules uses; false when this system
-// cannot convert to it.
+// Makes `codePage` the one CodePageTextRules uses; false when it is no ANSI
+// code page, or this system cannot convert to it.
 bool SelectCodePage(unsigned codePage);
 unsigned SelectedCodePage();
 

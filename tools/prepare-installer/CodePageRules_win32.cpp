@@ -2,6 +2,7 @@
 
 #include "app/WindowsTextRules.h"
 #include "payload/AnsiConversion.h"
+#include "tools/code-pages/AnsiCodePages.h"
 
 #include <windows.h>
 
@@ -56,12 +57,14 @@ void LowerCase(CString& text) {
     text = CString(lowered.c_str(), lowered.size());
 }
 
-const TextRules rules = {Decode, CompareNoCase, LowerCase};
+bool IsLeadByte(unsigned char byte) { return ::IsDBCSLeadByteEx(selectedCodePage, byte) != FALSE; }
+
+const TextRules rules = {Decode, CompareNoCase, LowerCase, IsLeadByte};
 
 }  // namespace
 
 bool SelectCodePage(unsigned codePage) {
-    if (codePage == 0 || codePage > 65535 || !::IsValidCodePage(codePage)) return false;
+    if (!IsAnsiCodePage(codePage) || !::IsValidCodePage(codePage)) return false;
     selectedCodePage = codePage;
     return true;
 }

@@ -2,6 +2,8 @@
 
 #include "ToolError.h"
 
+#include "tools/code-pages/AnsiCodePages.h"
+
 namespace {
 
 void TakeValue(int argc, const char* const* argv, int& i, std::string& target) {
@@ -23,6 +25,12 @@ unsigned TakeCodePage(int argc, const char* const* argv, int& i, bool& given) {
         codePage = codePage * 10 + static_cast<unsigned>(c - '0');
     }
     if (codePage == 0 || codePage > 65535) throw UsageError("--code-page needs a code page number, such as 1252");
+    if (!IsAnsiCodePage(codePage)) {
+        std::string known;
+        for (unsigned ansi : AnsiCodePages) known += (known.empty() ? "" : ", ") + std::to_string(ansi);
+        throw UsageError("--code-page " + std::to_string(codePage) +
+                         " is no ANSI code page of Windows; the installer meets only " + known);
+    }
     return codePage;
 }
 
@@ -121,9 +129,10 @@ const char* UsageText() {
            "  slot-nt, slot-9x (installers only)\n"
            "      \"unprepared\" or \"prepared, N bytes\"; a length above the slot's\n"
            "      capacity counts as unprepared, as it does for the installer\n"
-           "  start-up (installers only)\n"
+           "  start-up\n"
            "      \"accepts\", or \"refuses: \" and the message the installer would show\n"
-           "      (line breaks as \\n); the operating-system check is not part of it\n"
+           "      (line breaks as \\n); the operating-system check is not part of it;\n"
+           "      for a DLL, what an installer carrying it as its NT build would do\n"
            "  checksum (installers only)\n"
            "      \"valid\", \"stale\" or \"none\" (the PE checksum field holds 0)\n"
            "  signature (installers only)\n"
@@ -137,9 +146,14 @@ const char* UsageText() {
            "the ANSI code page of the system it runs on and compares and lower-cases\n"
            "the file name by that code page's rules; display-title, base-name,\n"
            "start-up and the players' file names are given for code page N (932 for\n"
-           "Japanese, 1251 for Cyrillic, ...). The Linux build converts with iconv\n"
-           "and marks a line \"(not exact: ...)\" when a character has no exact\n"
-           "mapping in code page N, where the system's best fit may differ.\n"
+           "Japanese, 1251 for Cyrillic, ...): 874, 932, 936, 949, 950 or 1250 to\n"
+           "1258, the ANSI code pages of Windows. A base name that holds, or turns\n"
+           "into, a character no file name may hold (\\ / : * ? \" < > | or a control\n"
+           "character) is refused. The Linux build converts by tables of Windows' own\n"
+           "conversions, best fit included, and takes the letter case of characters\n"
+           "beyond ASCII by Unicode's rules; the Windows build converts through the\n"
+           "system and marks a line \"(not exact: ...)\" when N is not its system's\n"
+           "code page, since its letter case then follows Unicode's rules.\n"
            "\n"
            "Extract: writes the image carried in the NT slot to NT.dll and the one in\n"
            "the 9x slot to 9X.dll (either or both), byte for byte as they were put in,\n"

@@ -36,6 +36,16 @@ void PrintIdentity(std::ostream& out, const PluginIdentity& identity, const Star
     PrintLine(out, "base-name", prediction.baseName + (prediction.nameExact ? "" : InexactNote()));
 }
 
+// What start-up does: accepts, or the refusal's message.
+void PrintVerdict(std::ostream& out, const StartupPrediction& prediction) {
+    const bool accepts = prediction.refusal == StartupRefusal::None;
+    const bool fileNameDecides = prediction.refusal == StartupRefusal::None ||
+                                 prediction.refusal == StartupRefusal::OriginalFilenameFailed;
+    PrintLine(out, "start-up",
+              (accepts ? "accepts" : std::string("refuses: ") + RefusalText(prediction.refusal)) +
+                  (fileNameDecides && !prediction.nameExact ? InexactNote() : ""));
+}
+
 const char* ChecksumText(ChecksumState state) {
     switch (state) {
         case ChecksumState::Valid: return "valid";
@@ -60,12 +70,7 @@ void InspectInstaller(const InstallerFile& installer, std::ostream& out) {
     const StartupPrediction prediction = PredictForSlots(installer.RecordNT(), installer.Record9x());
     PrintLine(out, "slot-nt", SlotState(nt));
     PrintLine(out, "slot-9x", SlotState(win9x));
-    const bool accepts = prediction.refusal == StartupRefusal::None;
-    const bool fileNameDecides = prediction.refusal == StartupRefusal::None ||
-                                 prediction.refusal == StartupRefusal::OriginalFilenameFailed;
-    PrintLine(out, "start-up",
-              (accepts ? "accepts" : std::string("refuses: ") + RefusalText(prediction.refusal)) +
-                  (fileNameDecides && !prediction.nameExact ? InexactNote() : ""));
+    PrintVerdict(out, prediction);
     PrintLine(out, "checksum", ChecksumText(CheckPeChecksum(installer.Bytes())));
     const bool isSigned = FindCertificateTable(installer.Bytes()).place != CertificateTablePlace::None;
     PrintLine(out, "signature", isSigned ? "present" : "none");
@@ -73,8 +78,11 @@ void InspectInstaller(const InstallerFile& installer, std::ostream& out) {
     PrintLine(out, "slot-9x-sha256", SlotDigest(win9x));
 }
 
+// As the NT build of an installer, the DLL would meet start-up's checks.
 void InspectPlugin(ByteView file, std::ostream& out) {
-    PrintIdentity(out, ReadIdentity(file), PredictForImage(file));
+    const StartupPrediction prediction = PredictForImage(file);
+    PrintIdentity(out, ReadIdentity(file), prediction);
+    PrintVerdict(out, prediction);
     PrintLine(out, "sha256", Sha256Hex(file));
 }
 

@@ -22,6 +22,7 @@ std::string JoinedWithAnd(const std::vector<std::string>& parts) {
 }  // namespace
 
 std::string FileNameFaults(bool hasPrefix, bool hasSuffix) {
+    if (hasPrefix && hasSuffix) return "holds a character that a file name may not hold";
     std::vector<std::string> wrong;
     if (!hasPrefix) wrong.push_back("does not begin with \"in_\"");
     if (!hasSuffix) wrong.push_back("does not end with \".dll\"");

@@ -37,7 +37,8 @@ struct DerivedNames {
 DerivedNames DeriveNames(const PluginIdentity& identity);
 
 // What is wrong with an original file name by the file-name rule, e.g.
-// "does not begin with \"in_\" and does not end with \".dll\"".
+// "does not begin with \"in_\" and does not end with \".dll\""; with both
+// ends right, what is left is a character no file name may hold.
 std::string FileNameFaults(bool hasPrefix, bool hasSuffix);
 
 // Why the installer would refuse an NT image, for the refusal CheckPayload

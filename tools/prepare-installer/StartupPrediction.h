@@ -6,6 +6,7 @@
 #include "app/StartupChecks.h"
 #include "payload/ByteView.h"
 
+#include <cstdint>
 #include <string>
 
 struct StartupPrediction {
@@ -17,6 +18,11 @@ struct StartupPrediction {
     std::string originalFileName;       // as the resource holds it, UTF-8
     std::string convertedFileName;      // in the code page, shown in UTF-8
     bool hasPrefix = false, hasSuffix = false;  // by the code page's rules
+    // The first character of the original file name that becomes one a file
+    // name may not hold: as the resource holds it (UTF-16 unit and UTF-8)
+    // and what it becomes in the code page (UTF-8). Unit 0: there is none.
+    std::uint16_t forbiddenUnit = 0;
+    std::string forbiddenCharacter, forbiddenBecomes;
 
     // A refusal that rests on a conversion this build could only guess.
     bool RefusalIsCertain() const { return refusal != StartupRefusal::OriginalFilenameFailed || nameExact; }

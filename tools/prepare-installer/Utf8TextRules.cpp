@@ -9,6 +9,36 @@ constexpr std::uint32_t ReplacementCharacter = 0xFFFD;
 bool IsHighSurrogate(std::uint32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(std::uint32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Every byte of a UTF-8 sequence is 0x80 or above: none is taken for an
+// ASCII character, so stepping byte by byte is safe.
+bool IsNeverLeadByte(unsigned char) { return false; }
+
+const TextRules rules = {DecodeUtf16ToUtf8, CompareAsciiNoCase, LowerCaseAscii, IsNeverLeadByte};
+
+// The code point of the sequence at `text[at]` and its length; U+FFFD and
+// one byte for anything that is not a well-formed sequence.
+std::uint32_t CodePointAt(const std::string& text, std::size_t at, std::size_t& length) {
+    const unsigned char first = static_cast<unsigned char>(text[at]);
+    length = 1;
+    if (first < 0x80) return first;
+    const std::size_t count = first >= 0xF0 && first <= 0xF4 ? 4 : first >= 0xE0 ? 3 : first >= 0xC2 ? 2 : 0;
+    if (count == 0 || first > 0xF4 || text.size() - at < count) return ReplacementCharacter;
+    std::uint32_t code = first & (0xFF >> (count + 1));
+    for (std::size_t i = 1; i < count; ++i) {
+        const unsigned char next = static_cast<unsigned char>(text[at + i]);
+        if ((next & 0xC0) != 0x80) return ReplacementCharacter;
+        code = (code << 6) | (next & 0x3F);
+    }
+    const std::uint32_t least = count == 2 ? 0x80 : count == 3 ? 0x800 : 0x10000;
+    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return ReplacementCharacter;
+    length = count;
+    return code;
+}
+
+}  // namespace
+
 void AppendUtf8(CString& out, std::uint32_t code) {
     char bytes[4];
     std::size_t count = 0;
@@ -30,11 +60,19 @@ void AppendUtf8(CString& out, std::uint32_t code) {
     out.Append(bytes, count);
 }
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-const TextRules rules = {DecodeUtf16ToUtf8, CompareAsciiNoCase, LowerCaseAscii};
-
-}  // namespace
+std::vector<std::uint16_t> Utf16UnitsOf(const std::string& utf8) {
+    std::vector<std::uint16_t> units;
+    for (std::size_t at = 0, length = 0; at < utf8.size(); at += length) {
+        const std::uint32_t code = CodePointAt(utf8, at, length);
+        if (code < 0x10000) {
+            units.push_back(static_cast<std::uint16_t>(code));
+        } else {
+            units.push_back(static_cast<std::uint16_t>(0xD800 + ((code - 0x10000) >> 10)));
+            units.push_back(static_cast<std::uint16_t>(0xDC00 + ((code - 0x10000) & 0x3FF)));
+        }
+    }
+    return units;
+}
 
 void DecodeUtf16ToUtf8(ByteView utf16, CString& out) {
     CString text;

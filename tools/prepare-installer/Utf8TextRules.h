@@ -10,6 +10,17 @@
 #include "framework/CString.h"
 #include "payload/ByteView.h"
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One code point as UTF-8, appended to `out`.
+void AppendUtf8(CString& out, std::uint32_t code);
+
+// The UTF-16 code units of a UTF-8 text (as DecodeUtf16ToUtf8 makes them); a
+// byte that begins no well-formed sequence becomes U+FFFD.
+std::vector<std::uint16_t> Utf16UnitsOf(const std::string& utf8);
+
 // UTF-16LE code units to UTF-8, replacing `out`. Surrogate pairs are combined;
 // an unpaired surrogate, or an odd trailing byte, becomes U+FFFD.
 void DecodeUtf16ToUtf8(ByteView utf16, CString& out);
