@@ -13,7 +13,7 @@ ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 BUILD=${INSTALLER_BUILD_DIR:-$ROOT/build}
 installer=$(realpath "${1:?usage: run-demo.sh INSTALLER.exe}")
 out=$(dirname "$installer")
-prefix=$BUILD/wine/demo-prefix
+prefix=${DEMO_PREFIX:-$BUILD/wine/demo-prefix}
 
 "$ROOT/dev" prefix "$prefix"
 export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all
@@ -33,9 +33,11 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
   set -e
   wine "$1" demo "$(winepath -w "$2")" "$(winepath -w "$3")"
   wineserver -w' _ "$driver" "$installer" "$out"
+# The desktop is one colour: trimmed, a screenshot is the dialog's window
+# (with the message box inside it), as the README shows it.
 for shot in "$out"/*.bmp; do
   [ -e "$shot" ] || continue
-  convert "$shot" "${shot%.bmp}.png" && rm -f "$shot"
+  convert "$shot" -trim +repage "${shot%.bmp}.png" && rm -f "$shot"
 done
 echo "==> files in the player folders:"
 (cd "$players" && find . -type f -newer "$prefix/demo-players.reg" -printf '  C:\\Players\\%P  %s bytes\n' | sed 's|/|\\|g')
