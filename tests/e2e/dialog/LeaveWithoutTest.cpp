@@ -15,7 +15,7 @@ class LeaveWithout : public DialogRun, public ::testing::WithParamInterface<Leav
 
 TEST_P(LeaveWithout, WritesNothingAndShowsNothing) {
     AddAllPlayers();
-    for (int row = 0; row < 3; ++row) ASSERT_TRUE(MakeFile(PluginFile(row, true), "an earlier copy"));
+    for (int row = 0; row < PlayerCount; ++row) ASSERT_TRUE(MakeFile(PluginFile(row, true), "an earlier copy"));
     const TreeEntries before = ListTree(Root);
 
     const Window dialog = Start();

@@ -208,7 +208,7 @@ TEST_F(Resources, MinimizedDialogShowsItsIcon) {
         return ::IsIconic(dialog.Handle()) != FALSE;
     })) << "the dialog never became iconic";
     EXPECT_TRUE(dialog.Repaint()) << "the minimized dialog stopped answering while it painted";
-    EXPECT_TRUE(m_process.IsRunning());
+    EXPECT_TRUE(m_installer.Process().IsRunning());
     ::SendMessageTimeoutA(dialog.Handle(), WM_SYSCOMMAND, SC_RESTORE, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
     ASSERT_TRUE(driver::WaitUntil([&] { return !::IsIconic(dialog.Handle()); }));
     ASSERT_TRUE(dialog.ClickButton(IDCANCEL));
