@@ -79,8 +79,8 @@ TEST_F(Resources, DialogTemplateIsAsDesigned) {
 }
 
 // The dialog's check boxes carry the captions the player table gives each
-// row: the table and the resource script say it twice, and this is where
-// the two must agree.
+// row, at the row's own ids: both take the texts from ui/resource.h, and the
+// compiled program must show them where the table says.
 TEST_F(Resources, CheckBoxCaptionsAreThePlayerTables) {
     const ResourceOf program(BuildDir + "/installer.exe");
     DialogTemplate t;
