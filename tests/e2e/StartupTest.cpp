@@ -37,19 +37,19 @@ const char DemoTitle[] = "Demo Plugin v1.23";
 
 // What goes into one slot: an image from the build tree (null: the slot stays
 // as built, unprepared), and the length to store (negative: the image's size).
-struct SlotSpec {
+struct SlotContent {
     const char* image;
     long long length;
 };
-const SlotSpec Unprepared = {nullptr, -1};
-SlotSpec Demo(const char* image) { return {image, -1}; }
+const SlotContent Unprepared = {nullptr, -1};
+SlotContent Demo(const char* image) { return {image, -1}; }
 const char NtDemo[] = "fixtures/nt/in_demo.dll";
 const char Win9xDemo[] = "fixtures/9x/in_demo.dll";
 
 struct StartupCase {
     const char* name;     // names the installer copy, and so wine's per-program settings
-    SlotSpec nt;
-    SlotSpec x9;
+    SlotContent nt;
+    SlotContent x9;
     const char* version;  // wine's Windows version for the run; "" for the prefix's default
     const char* expected; // the refusal's text, or the dialog's caption
 };
@@ -58,18 +58,18 @@ std::ostream& operator<<(std::ostream& out, const StartupCase& c) { return out <
 
 class InstallerRun : public ::testing::TestWithParam<StartupCase> {
 protected:
-    bool Fill(const SlotSpec& spec, SlotFill& fill) {
-        if (!spec.image) {
+    bool Fill(const SlotContent& content, SlotFill& fill) {
+        if (!content.image) {
             fill = SlotFill::Unprepared();
             return true;
         }
-        std::vector<std::uint8_t>& bytes = images_[spec.image];
-        if (bytes.empty() && !ReadWholeFile(BuildDir + "/" + spec.image, bytes)) {
-            ADD_FAILURE() << "missing fixture " << BuildDir << "/" << spec.image;
+        std::vector<std::uint8_t>& bytes = images_[content.image];
+        if (bytes.empty() && !ReadWholeFile(BuildDir + "/" + content.image, bytes)) {
+            ADD_FAILURE() << "missing fixture " << BuildDir << "/" << content.image;
             return false;
         }
         fill = SlotFill::Image(bytes);
-        if (spec.length >= 0) fill = fill.WithLength(static_cast<std::uint32_t>(spec.length));
+        if (content.length >= 0) fill = fill.WithLength(static_cast<std::uint32_t>(content.length));
         return true;
     }
 
