@@ -42,7 +42,6 @@ public:
     void Stop();
 
     driver::Process& Process() { return m_process; }
-    const std::string& Path() const { return m_path; }
 
 private:
     std::string m_buildDir, m_path;
