@@ -1,4 +1,5 @@
-// Resource and control identifiers, shared by the resource script and the code.
+// Resource and control identifiers and the check boxes' captions, shared by
+// the resource script and the code.
 #pragma once
 
 #define IDD_INSTALLER_DIALOG 102
@@ -14,3 +15,9 @@
 #define IDC_BROWSE_WINAMP3 1007
 #define IDC_BROWSE_XMPLAY 1008
 #define IDC_INTRO 1009
+
+// The player rows' check boxes: the dialog template shows them and the player
+// table names them, from these alone.
+#define CAPTION_CHECK_WINAMP2 "Install for Winamp 2 or 5:"
+#define CAPTION_CHECK_WINAMP3 "Install for Winamp 3:"
+#define CAPTION_CHECK_XMPLAY "Install for XMPlay 3.3 or higher:"

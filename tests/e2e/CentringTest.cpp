@@ -8,22 +8,18 @@
 // _NET_WORKAREA set to CENTRING_WORK_AREA ("x,y,width,height").
 #include "CaseSupport.h"
 #include "Driver.h"
-#include "InstallerVariant.h"
+#include "InstallerStart.h"
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
-#include <cstdint>
 #include <cstdio>
 #include <string>
-#include <vector>
 
 namespace {
 
-using driver::Process;
 using driver::Window;
-using driver::WindowKind;
 
 const std::string BuildDir = E2E_BUILD_DIR;
 
@@ -52,21 +48,10 @@ TEST(Centring, DialogOpensCentredOnTheWorkArea) {
                                            << " (it reports " << Describe(seen)
                                            << "); is a virtual desktop in use?";
 
-    std::vector<std::uint8_t> nt, x9;
-    ASSERT_TRUE(ReadWholeFile(BuildDir + "/fixtures/nt/in_demo.dll", nt));
-    ASSERT_TRUE(ReadWholeFile(BuildDir + "/fixtures/9x/in_demo.dll", x9));
-    const std::string installer = e2e::InstallerCopyFolder() + "\\centring.exe";
-    std::string error;
-    ASSERT_TRUE(MakeInstallerVariant(BuildDir + "/installer.exe", installer, SlotFill::Image(nt), SlotFill::Image(x9),
-                                     error))
-        << error;
-
-    Process process;
-    ASSERT_TRUE(process.Start(installer, error)) << error;
-    const std::vector<Window> windows = process.WaitForWindows();
-    ASSERT_EQ(1u, windows.size()) << e2e::Describe(windows);
-    const Window dialog = windows.front();
-    ASSERT_EQ(WindowKind::Dialog, dialog.Kind()) << e2e::Describe(windows);
+    e2e::InstallerStart installer(BuildDir, e2e::InstallerCopyFolder() + "\\centring.exe");
+    ASSERT_TRUE(installer.MakeDemoCopy());
+    const Window dialog = installer.StartDialog();
+    ASSERT_TRUE(dialog);
 
     RECT placed{};
     ASSERT_TRUE(::GetWindowRect(dialog.Handle(), &placed));
@@ -78,9 +63,8 @@ TEST(Centring, DialogOpensCentredOnTheWorkArea) {
 
     ASSERT_TRUE(dialog.ClickButton(IDCANCEL));
     DWORD exitCode = 1;
-    EXPECT_TRUE(process.WaitForExit(exitCode, driver::Milliseconds(15000)));
+    EXPECT_TRUE(installer.Process().WaitForExit(exitCode, driver::Milliseconds(15000)));
     EXPECT_EQ(0u, exitCode);
-    ::DeleteFileA(installer.c_str());
 }
 
 }  // namespace

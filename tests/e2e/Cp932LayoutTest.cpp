@@ -6,7 +6,7 @@
 #include "CaseSupport.h"
 #include "DialogTemplate.h"
 #include "Driver.h"
-#include "InstallerVariant.h"
+#include "InstallerStart.h"
 #include "payload/ByteView.h"
 #include "ui/resource.h"
 
@@ -14,9 +14,7 @@
 
 #include <windows.h>
 
-#include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -114,31 +112,16 @@ class Cp932Layout : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(932u, ::GetACP()) << "this suite runs under code page 932 (LC_ALL=ja_JP.UTF-8)";
-        std::vector<std::uint8_t> nt, x9;
-        ASSERT_TRUE(ReadWholeFile(BuildDir + "/fixtures/nt/in_demo.dll", nt));
-        ASSERT_TRUE(ReadWholeFile(BuildDir + "/fixtures/9x/in_demo.dll", x9));
-        m_installer = e2e::InstallerCopyFolder() + "\\layout-cp932.exe";
-        std::string error;
-        ASSERT_TRUE(MakeInstallerVariant(BuildDir + "/installer.exe", m_installer, SlotFill::Image(nt),
-                                         SlotFill::Image(x9), error))
-            << error;
+        ASSERT_TRUE(m_installer.MakeDemoCopy());
         // The Windows version of the run (the matrix sets one per row).
-        m_version.reset(new driver::ScopedWineWindowsVersion("layout-cp932.exe", ""));
-        ASSERT_TRUE(m_version->Ok());
-        ASSERT_TRUE(m_process.Start(m_installer, error)) << error;
-        const std::vector<Window> windows = m_process.WaitForWindows();
-        ASSERT_EQ(1u, windows.size()) << e2e::Describe(windows);
-        ASSERT_EQ(driver::WindowKind::Dialog, windows.front().Kind()) << e2e::Describe(windows);
-        m_dialog = windows.front();
+        m_dialog = m_installer.StartDialog();
+        ASSERT_TRUE(m_dialog);
     }
     void TearDown() override {
         if (m_dialog && m_dialog.ClickButton(IDCANCEL)) {
             DWORD exitCode = 0;
-            EXPECT_TRUE(m_process.WaitForExit(exitCode)) << "the installer did not end after Cancel";
+            EXPECT_TRUE(m_installer.Process().WaitForExit(exitCode)) << "the installer did not end after Cancel";
         }
-        m_process.Terminate();
-        m_version.reset();
-        if (!HasFailure()) ::DeleteFileA(m_installer.c_str());
     }
 
     // The texts the dialog shows now: the intro and every caption.
@@ -149,9 +132,7 @@ protected:
         return texts;
     }
 
-    std::string m_installer;
-    std::unique_ptr<driver::ScopedWineWindowsVersion> m_version;
-    driver::Process m_process;
+    e2e::InstallerStart m_installer{BuildDir, e2e::InstallerCopyFolder() + "\\layout-cp932.exe"};
     Window m_dialog;
 };
 

@@ -10,7 +10,7 @@
 #include "CaseSupport.h"
 #include "Driver.h"
 #include "Files.h"
-#include "InstallerVariant.h"
+#include "InstallerStart.h"
 #include "ui/resource.h"
 
 #include <gtest/gtest.h>
@@ -18,14 +18,11 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-using driver::Process;
 using driver::Window;
 using driver::WindowKind;
 
@@ -58,7 +55,6 @@ private:
 class DllSearch : public ::testing::TestWithParam<VersionCase> {
 protected:
     void SetUp() override {
-        m_folder = e2e::InstallerCopyFolder() + "\\dll-search-" + GetParam().name;
         RemoveTree(m_folder);
         ASSERT_TRUE(::CreateDirectoryA(m_folder.c_str(), nullptr));
         ASSERT_TRUE(::CreateDirectoryA(Markers().c_str(), nullptr));
@@ -70,23 +66,11 @@ protected:
         for (const char* dll : PlantedDlls)
             ASSERT_TRUE(::CopyFileA((BuildDir + "/fixtures/marker.dll").c_str(), (m_folder + "\\" + dll).c_str(), FALSE))
                 << dll;
-
-        std::vector<std::uint8_t> nt, x9;
-        ASSERT_TRUE(ReadWholeFile(BuildDir + "/fixtures/nt/in_demo.dll", nt));
-        ASSERT_TRUE(ReadWholeFile(BuildDir + "/fixtures/9x/in_demo.dll", x9));
-        const std::string exe = std::string("dll-search-") + GetParam().name + ".exe";
-        m_installer = m_folder + "\\" + exe;
-        std::string error;
-        ASSERT_TRUE(MakeInstallerVariant(BuildDir + "/installer.exe", m_installer, SlotFill::Image(nt),
-                                         SlotFill::Image(x9), error))
-            << error;
-        m_version.reset(new driver::ScopedWineWindowsVersion(exe, GetParam().version));
-        ASSERT_TRUE(m_version->Ok());
+        ASSERT_TRUE(m_installer.MakeDemoCopy());
     }
 
     void TearDown() override {
-        m_process.Terminate();
-        m_version.reset();
+        m_installer.Stop();
         if (!HasFailure()) RemoveTree(m_folder);
     }
 
@@ -102,10 +86,10 @@ protected:
         }
     }
 
-    std::string m_folder, m_installer;
+    const std::string m_folder = e2e::InstallerCopyFolder() + "\\dll-search-" + GetParam().name;
+    // The installer lies in the folder with the planted DLLs.
+    e2e::InstallerStart m_installer{BuildDir, m_folder + "\\dll-search-" + GetParam().name + ".exe"};
     std::vector<std::string> m_reported;
-    Process m_process;
-    std::unique_ptr<driver::ScopedWineWindowsVersion> m_version;
 };
 
 TEST_P(DllSearch, LoadsNoPlantedDllWhileItStartsBrowsesAndInstalls) {
@@ -115,21 +99,17 @@ TEST_P(DllSearch, LoadsNoPlantedDllWhileItStartsBrowsesAndInstalls) {
     ::GetEnvironmentVariableA("WINEDLLOVERRIDES", overrides, sizeof overrides);
     ASSERT_STREQ(Overrides, overrides) << "run with WINEDLLOVERRIDES=" << Overrides;
     const ScopedEnvironment markers("MARKER_DLL_FOLDER", Markers());
-    std::string error;
-    ASSERT_TRUE(m_process.Start(m_installer, error)) << error;
 
     // Start: the dialog, its only window.
-    const std::vector<Window> windows = m_process.WaitForWindows();
-    ASSERT_EQ(1u, windows.size()) << e2e::Describe(windows);
-    const Window dialog = windows.front();
-    ASSERT_EQ(WindowKind::Dialog, dialog.Kind()) << e2e::Describe(windows);
+    const Window dialog = m_installer.StartDialog(GetParam().version);
+    ASSERT_TRUE(dialog);
     ExpectNoMarker("start");
 
     // Browse: the shell's folder browser opens, and is cancelled.
     ASSERT_TRUE(dialog.ClickCheckBox(IDC_CHECK_XMPLAY));
     ASSERT_TRUE(dialog.SetControlText(IDC_EDIT_XMPLAY, PlayerFolder()));
     ASSERT_TRUE(dialog.ClickButton(IDC_BROWSE_XMPLAY));
-    const Window browser = m_process.WaitForOwnedWindow(dialog.Handle(), WindowKind::FolderBrowser);
+    const Window browser = m_installer.Process().WaitForOwnedWindow(dialog.Handle(), WindowKind::FolderBrowser);
     EXPECT_TRUE(browser) << "no folder browser";
     if (browser) {
         ASSERT_TRUE(browser.ClickButton(IDCANCEL));
@@ -140,12 +120,12 @@ TEST_P(DllSearch, LoadsNoPlantedDllWhileItStartsBrowsesAndInstalls) {
 
     // Install: the plug-in lands in the player's folder.
     ASSERT_TRUE(dialog.ClickButton(IDOK));
-    const Window box = m_process.WaitForOwnedWindow(dialog.Handle(), WindowKind::MessageBox);
+    const Window box = m_installer.Process().WaitForOwnedWindow(dialog.Handle(), WindowKind::MessageBox);
     ASSERT_TRUE(box) << "no message box after Install";
     EXPECT_EQ("Success", box.Caption()) << driver::Escaped(box.MessageText());
     ASSERT_TRUE(box.ClickButton(IDOK));
     DWORD exitCode = 1;
-    ASSERT_TRUE(m_process.WaitForExit(exitCode));
+    ASSERT_TRUE(m_installer.Process().WaitForExit(exitCode));
     EXPECT_EQ(0u, exitCode);
     const char* written = driver::RunsAs9x(GetParam().version) ? "xmp-demo9x.dll" : "xmp-demo.dll";
     EXPECT_NE(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA((PlayerFolder() + "\\" + written).c_str())) << written;

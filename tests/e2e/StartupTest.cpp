@@ -3,6 +3,7 @@
 // and answered only through its windows.
 #include "CaseSupport.h"
 #include "Driver.h"
+#include "InstallerStart.h"
 #include "InstallerVariant.h"
 #include "payload/PayloadSlot.h"
 #include "ui/resource.h"
@@ -13,7 +14,6 @@
 
 #include <cctype>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,7 +21,6 @@ namespace {
 
 using driver::BoxIcon;
 using e2e::Describe;
-using driver::Process;
 using driver::Window;
 using driver::WindowKind;
 
@@ -38,68 +37,49 @@ const char DemoTitle[] = "Demo Plugin v1.23";
 
 // What goes into one slot: an image from the build tree (null: the slot stays
 // as built, unprepared), and the length to store (negative: the image's size).
-struct SlotSpec {
+struct SlotContent {
     const char* image;
     long long length;
 };
-const SlotSpec Unprepared = {nullptr, -1};
-SlotSpec Demo(const char* image) { return {image, -1}; }
+const SlotContent Unprepared = {nullptr, -1};
+SlotContent Demo(const char* image) { return {image, -1}; }
 const char NtDemo[] = "fixtures/nt/in_demo.dll";
 const char Win9xDemo[] = "fixtures/9x/in_demo.dll";
 
 struct StartupCase {
     const char* name;     // names the installer copy, and so wine's per-program settings
-    SlotSpec nt;
-    SlotSpec x9;
+    SlotContent nt;
+    SlotContent x9;
     const char* version;  // wine's Windows version for the run; "" for the prefix's default
     const char* expected; // the refusal's text, or the dialog's caption
 };
 
 std::ostream& operator<<(std::ostream& out, const StartupCase& c) { return out << c.name; }
-class InstallerRun : public ::testing::Test {
-protected:
-    // Builds this case's installer copy; fails the test when it cannot.
-    std::string MakeInstaller(const StartupCase& c) {
-        exeName_ = std::string("startup-") + c.name + ".exe";
-        path_ = e2e::InstallerCopyFolder() + "\\" + exeName_;
-        std::string error;
-        SlotFill nt, x9;
-        if (!Fill(c.nt, nt) || !Fill(c.x9, x9)) return std::string();
-        if (!MakeInstallerVariant(BuildDir + "/installer.exe", path_, nt, x9, error)) {
-            ADD_FAILURE() << error;
-            return std::string();
-        }
-        return path_;
-    }
 
-    bool Fill(const SlotSpec& spec, SlotFill& fill) {
-        if (!spec.image) {
+class InstallerRun : public ::testing::TestWithParam<StartupCase> {
+protected:
+    bool Fill(const SlotContent& content, SlotFill& fill) {
+        if (!content.image) {
             fill = SlotFill::Unprepared();
             return true;
         }
-        std::vector<std::uint8_t>& bytes = images_[spec.image];
-        if (bytes.empty() && !ReadWholeFile(BuildDir + "/" + spec.image, bytes)) {
-            ADD_FAILURE() << "missing fixture " << BuildDir << "/" << spec.image;
+        std::vector<std::uint8_t>& bytes = images_[content.image];
+        if (bytes.empty() && !ReadWholeFile(BuildDir + "/" + content.image, bytes)) {
+            ADD_FAILURE() << "missing fixture " << BuildDir << "/" << content.image;
             return false;
         }
         fill = SlotFill::Image(bytes);
-        if (spec.length >= 0) fill = fill.WithLength(static_cast<std::uint32_t>(spec.length));
+        if (content.length >= 0) fill = fill.WithLength(static_cast<std::uint32_t>(content.length));
         return true;
     }
 
     // Starts the case's installer with its Windows version and waits for its
     // first window, which must be the only one.
-    Window StartAndTakeOnlyWindow(const StartupCase& c) {
-        const std::string installer = MakeInstaller(c);
-        if (installer.empty()) return Window();
-        version_.reset(new driver::ScopedWineWindowsVersion(exeName_, c.version));
-        EXPECT_TRUE(version_->Ok()) << "cannot set wine's Windows version " << c.version;
-        std::string error;
-        if (!process_.Start(installer, error)) {
-            ADD_FAILURE() << error;
-            return Window();
-        }
-        const std::vector<Window> windows = process_.WaitForWindows();
+    Window StartAndTakeOnlyWindow() {
+        const StartupCase& c = GetParam();
+        SlotFill nt, x9;
+        if (!Fill(c.nt, nt) || !Fill(c.x9, x9) || !installer_.MakeCopy(nt, x9)) return Window();
+        const std::vector<Window> windows = installer_.StartAndWait(c.version);
         EXPECT_EQ(1u, windows.size()) << "visible windows:" << Describe(windows);
         return windows.empty() ? Window() : windows.front();
     }
@@ -109,41 +89,33 @@ protected:
     void ExpectEndsQuietly(const Window& closed) {
         EXPECT_TRUE(closed.WaitUntilGone()) << "the window stayed open";
         DWORD exitCode = 0;
-        ASSERT_TRUE(process_.WaitForExit(exitCode)) << "the installer did not end";
+        ASSERT_TRUE(installer_.Process().WaitForExit(exitCode)) << "the installer did not end";
         EXPECT_FALSE(driver::IsExceptionCode(exitCode)) << "crashed with 0x" << std::hex << exitCode;
         EXPECT_EQ(0u, exitCode);
-        for (const std::string& w : process_.WindowsSeenWhileWaiting()) ADD_FAILURE() << "then showed " << w;
+        for (const std::string& w : installer_.Process().WindowsSeenWhileWaiting())
+            ADD_FAILURE() << "then showed " << w;
     }
 
-    void TearDown() override {
-        process_.Terminate();
-        version_.reset();
-        // A failing case keeps its installer for a look by hand.
-        if (!path_.empty() && !HasFailure()) ::DeleteFileA(path_.c_str());
-    }
-
-    Process process_;
+    e2e::InstallerStart installer_{BuildDir, e2e::InstallerCopyFolder() + "\\startup-" + GetParam().name + ".exe"};
 
 private:
-    std::string exeName_, path_;
-    std::unique_ptr<driver::ScopedWineWindowsVersion> version_;
     std::map<std::string, std::vector<std::uint8_t>> images_;
 };
 
 // ---- Refusals: one message box, no owner, caption "Error", error icon ------
 
-class Refusal : public InstallerRun, public ::testing::WithParamInterface<StartupCase> {};
+using Refusal = InstallerRun;
 
 TEST_P(Refusal, ShowsOneErrorBoxAndEndsAfterOk) {
     const StartupCase& c = GetParam();
-    const Window box = StartAndTakeOnlyWindow(c);
+    const Window box = StartAndTakeOnlyWindow();
     ASSERT_TRUE(box);
     EXPECT_EQ(WindowKind::MessageBox, box.Kind());
     EXPECT_EQ(e2e::SystemDefaultMessageBoxCaption(), box.Caption()) << "the system's default caption";
     EXPECT_EQ(c.expected, box.MessageText());
     EXPECT_EQ(BoxIcon::Error, box.MessageIcon());
     EXPECT_EQ(nullptr, box.Owner());
-    EXPECT_EQ(1u, process_.VisibleWindows().size()) << Describe(process_.VisibleWindows());
+    EXPECT_EQ(1u, installer_.Process().VisibleWindows().size()) << Describe(installer_.Process().VisibleWindows());
     ASSERT_TRUE(box.ClickButton(IDOK));
     ExpectEndsQuietly(box);
 }
@@ -181,11 +153,11 @@ INSTANTIATE_TEST_SUITE_P(Startup, Refusal, ::testing::ValuesIn(RefusalCases), e2
 
 // ---- Accepted: the dialog, captioned with the display title ----------------
 
-class Accepted : public InstallerRun, public ::testing::WithParamInterface<StartupCase> {};
+using Accepted = InstallerRun;
 
 TEST_P(Accepted, ShowsTheDialogAndCancelEndsTheProgram) {
     const StartupCase& c = GetParam();
-    const Window dialog = StartAndTakeOnlyWindow(c);
+    const Window dialog = StartAndTakeOnlyWindow();
     ASSERT_TRUE(dialog);
     ASSERT_EQ(WindowKind::Dialog, dialog.Kind()) << "caption \"" << dialog.Caption() << "\", text \""
                                                  << driver::Escaped(dialog.MessageText()) << "\"";
@@ -209,41 +181,5 @@ const StartupCase AcceptedCases[] = {
     {"9x-length-zero-on-98", Demo(NtDemo), {Win9xDemo, 0}, "win98", DemoTitle},
 };
 INSTANTIATE_TEST_SUITE_P(Startup, Accepted, ::testing::ValuesIn(AcceptedCases), e2e::CaseName<StartupCase>);
-
-// ---- The other ways out of the dialog end the program as quietly -----------
-
-enum class CloseBy { CloseBox, EscapeKey };
-struct CloseCase {
-    const char* name;
-    CloseBy how;
-};
-std::ostream& operator<<(std::ostream& out, const CloseCase& c) { return out << c.name; }
-
-class DialogCloseBy : public InstallerRun, public ::testing::WithParamInterface<CloseCase> {};
-
-TEST_P(DialogCloseBy, EndsTheProgramQuietly) {
-    const CloseCase& how = GetParam();
-    const StartupCase c = {how.name, Demo(NtDemo), Demo(Win9xDemo), "", DemoTitle};
-    const Window dialog = StartAndTakeOnlyWindow(c);
-    ASSERT_TRUE(dialog);
-    ASSERT_EQ(WindowKind::Dialog, dialog.Kind());
-    switch (how.how) {
-        case CloseBy::CloseBox: dialog.PressCloseBox(); break;
-        case CloseBy::EscapeKey: ASSERT_TRUE(dialog.PressKey(VK_ESCAPE)) << "the focus never reached the dialog"; break;
-    }
-    ExpectEndsQuietly(dialog);
-}
-
-const CloseCase CloseCases[] = {
-    {"close-box", CloseBy::CloseBox},
-    {"close-escape", CloseBy::EscapeKey},
-};
-INSTANTIATE_TEST_SUITE_P(Startup, DialogCloseBy, ::testing::ValuesIn(CloseCases),
-                         [](const ::testing::TestParamInfo<CloseCase>& info) {
-                             std::string name = info.param.name;
-                             for (char& ch : name)
-                                 if (ch == '-') ch = '_';
-                             return name;
-                         });
 
 }  // namespace

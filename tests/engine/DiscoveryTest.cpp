@@ -1,6 +1,6 @@
 // Finding the player folders in the real registry of the wine prefix. The
 // players' keys are removed before and after every test and ProgramFilesDir
-// is put back as it was.
+// is put back as it was (ScopedRegistryValue).
 #include "Registry.h"
 #include "TestSupport.h"
 #include "install/Discovery.h"
@@ -21,28 +21,13 @@ void DeletePlayerKeys() {
 class Discovery : public ::testing::Test {
 protected:
     void SetUp() override {
-        HKEY key = nullptr;
-        ASSERT_EQ(::RegOpenKeyExA(HKEY_LOCAL_MACHINE, CurrentVersionKey, 0, KEY_QUERY_VALUE, &key), ERROR_SUCCESS);
-        char data[4096];
-        DWORD size = sizeof data;
-        m_hadProgramFiles =
-            ::RegQueryValueExA(key, ProgramFilesValue, nullptr, &m_programFilesType, reinterpret_cast<BYTE*>(data),
-                               &size) == ERROR_SUCCESS;
-        if (m_hadProgramFiles) m_programFiles.assign(data, size);
-        ::RegCloseKey(key);
         DeletePlayerKeys();
         for (const PlayerTarget& player : PlayerTable)
             ASSERT_EQ(Str(ReadRegistryString(HKEY_LOCAL_MACHINE, player.registryKey, player.registryValue)), "");
-        ASSERT_TRUE(SetRegistryText(CurrentVersionKey, ProgramFilesValue, "C:\\Program Files"));
+        ASSERT_TRUE(m_programFiles.Set("C:\\Program Files"));
     }
 
-    void TearDown() override {
-        DeletePlayerKeys();
-        if (m_hadProgramFiles)
-            EXPECT_TRUE(SetRegistryValue(CurrentVersionKey, ProgramFilesValue, m_programFilesType, m_programFiles));
-        else
-            DeleteRegistryValue(CurrentVersionKey, ProgramFilesValue);
-    }
+    void TearDown() override { DeletePlayerKeys(); }
 
     struct Found {
         std::string text[PlayerCount];
@@ -60,9 +45,8 @@ protected:
         return found;
     }
 
-    bool m_hadProgramFiles = false;
-    DWORD m_programFilesType = REG_SZ;
-    std::string m_programFiles;
+    // Put back as it was when the test ends.
+    const ScopedRegistryValue m_programFiles{CurrentVersionKey, ProgramFilesValue};
 };
 
 struct StoredCase {
@@ -157,9 +141,9 @@ class DiscoveryProgramFiles : public Discovery, public ::testing::WithParamInter
 TEST_P(DiscoveryProgramFiles, DefaultsLieUnderIt) {
     const ProgramFilesCase& c = GetParam();
     if (c.stored)
-        ASSERT_TRUE(SetRegistryText(CurrentVersionKey, ProgramFilesValue, c.text));
+        ASSERT_TRUE(m_programFiles.Set(c.text));
     else
-        DeleteRegistryValue(CurrentVersionKey, ProgramFilesValue);
+        m_programFiles.Remove();
     const Found found = Discover();
     for (int row = 0; row < PlayerCount; ++row)
         EXPECT_EQ(found.text[row], c.base + PlayerTable[row].defaultFolder) << "row " << row;
@@ -184,7 +168,7 @@ TEST_F(Discovery, PresenceFollowsTheFolders) {
     ASSERT_TRUE(SetRegistryText(PlayerTable[PlayerWinamp2].registryKey, "UninstallString",
                           "\"" + (root / "Found\\uninstall.exe") + "\""));
     ASSERT_TRUE(SetRegistryText(PlayerTable[PlayerXMPlay].registryKey, "", (root / "Gone\\xmplay.exe") + ",0"));
-    ASSERT_TRUE(SetRegistryText(CurrentVersionKey, ProgramFilesValue, root.Path()));
+    ASSERT_TRUE(m_programFiles.Set(root.Path()));
 
     const Found found = Discover();
     EXPECT_EQ(found.text[PlayerWinamp2], (root / "Found") + "\\");

@@ -184,56 +184,55 @@ protected:
     }
 };
 
-TEST_F(InstallTicked, AllTickedAreInstalled) {
-    const PlayerSelection rows[PlayerCount] = {{true, (m_root / "Winamp").c_str()},
-                                               {true, (m_root / "Winamp3\\Wacs\\").c_str()},
-                                               {true, (m_root / "XMPlay").c_str()}};
-    EXPECT_TRUE(InstallRows(rows));
-    ExpectNoBox();
-    for (int row = 0; row < PlayerCount; ++row) ExpectInstalled(row);
+// What a run over the three rows leaves in each player's folder.
+enum class Left { Installed, Untouched };
+
+struct TickedCase {
+    const char* name;
+    bool ticked[PlayerCount];
+    const char* typed[PlayerCount];  // relative to the temp folder
+    const char* failedLabel;         // the player the one error box names; nullptr: the run succeeds
+    const char* failedFolder;        // the directory it names, relative
+    Left left[PlayerCount];
+};
+
+void PrintTo(const TickedCase& c, std::ostream* out) { *out << c.name; }
+
+class InstallTickedRows : public InstallTicked, public ::testing::WithParamInterface<TickedCase> {};
+
+// The ticked rows in order, up to the first failure, which stops the run.
+TEST_P(InstallTickedRows, InstallsTheTickedRowsUpToTheFirstFailure) {
+    const TickedCase& c = GetParam();
+    PlayerSelection rows[PlayerCount];
+    for (int row = 0; row < PlayerCount; ++row) rows[row] = {c.ticked[row], (m_root / c.typed[row]).c_str()};
+    EXPECT_EQ(InstallRows(rows), c.failedLabel == nullptr);
+    if (c.failedLabel)
+        ExpectOneError(NotFoundText(c.failedLabel, m_root / c.failedFolder));
+    else
+        ExpectNoBox();
+    for (int row = 0; row < PlayerCount; ++row) {
+        SCOPED_TRACE("row " + std::to_string(row));
+        if (c.left[row] == Left::Installed)
+            ExpectInstalled(row);
+        else
+            ExpectUntouched(row);
+    }
 }
 
-TEST_F(InstallTicked, NoneTickedWritesNothing) {
-    const PlayerSelection rows[PlayerCount] = {{false, (m_root / "Winamp").c_str()},
-                                               {false, (m_root / "Winamp3").c_str()},
-                                               {false, (m_root / "XMPlay").c_str()}};
-    EXPECT_TRUE(InstallRows(rows));
-    ExpectNoBox();
-    for (int row = 0; row < PlayerCount; ++row) ExpectUntouched(row);
-}
-
-TEST_F(InstallTicked, OnlyTickedRowsAreInstalled) {
-    const PlayerSelection rows[PlayerCount] = {{false, (m_root / "Nowhere").c_str()},
-                                               {true, (m_root / "Winamp3").c_str()},
-                                               {false, (m_root / "XMPlay").c_str()}};
-    EXPECT_TRUE(InstallRows(rows));
-    ExpectNoBox();
-    ExpectUntouched(PlayerWinamp2);
-    ExpectInstalled(PlayerWinamp3);
-    ExpectUntouched(PlayerXMPlay);
-}
-
-TEST_F(InstallTicked, FirstFailureStopsTheRun) {
-    const PlayerSelection rows[PlayerCount] = {{true, (m_root / "Nowhere").c_str()},
-                                               {true, (m_root / "Winamp3").c_str()},
-                                               {true, (m_root / "XMPlay").c_str()}};
-    EXPECT_FALSE(InstallRows(rows));
-    ExpectOneError(NotFoundText("Winamp", m_root / "Nowhere"));
-    ExpectUntouched(PlayerWinamp2);
-    ExpectUntouched(PlayerWinamp3);
-    ExpectUntouched(PlayerXMPlay);
-}
-
-TEST_F(InstallTicked, EarlierRowsKeepTheirNewFile) {
-    const PlayerSelection rows[PlayerCount] = {{true, (m_root / "Winamp").c_str()},
-                                               {true, (m_root / "Winamp").c_str()},
-                                               {true, (m_root / "XMPlay").c_str()}};
-    EXPECT_FALSE(InstallRows(rows));
-    ExpectOneError(NotFoundText("Winamp 3", m_root / "Winamp"));
-    ExpectInstalled(PlayerWinamp2);
-    ExpectUntouched(PlayerWinamp3);
-    ExpectUntouched(PlayerXMPlay);
-}
+const Left I = Left::Installed, U = Left::Untouched;  // short, so that a case reads as one row
+INSTANTIATE_TEST_SUITE_P(
+    Table, InstallTickedRows,
+    ::testing::Values(
+        TickedCase{"AllTicked", {true, true, true}, {"Winamp", "Winamp3\\Wacs\\", "XMPlay"}, nullptr, nullptr,
+                   {I, I, I}},
+        TickedCase{"NoneTicked", {false, false, false}, {"Winamp", "Winamp3", "XMPlay"}, nullptr, nullptr, {U, U, U}},
+        TickedCase{"OnlyTheTicked", {false, true, false}, {"Nowhere", "Winamp3", "XMPlay"}, nullptr, nullptr,
+                   {U, I, U}},
+        TickedCase{"FirstFailureStopsTheRun", {true, true, true}, {"Nowhere", "Winamp3", "XMPlay"}, "Winamp",
+                   "Nowhere", {U, U, U}},
+        TickedCase{"EarlierRowsKeepTheirNewFile", {true, true, true}, {"Winamp", "Winamp", "XMPlay"}, "Winamp 3",
+                   "Winamp", {I, U, U}}),
+    [](const ::testing::TestParamInfo<TickedCase>& info) { return std::string(info.param.name); });
 
 TEST_F(InstallTicked, EmptyPayloadGivesAnEmptyFile) {
     SetPayload(std::string());

@@ -1,7 +1,8 @@
 // --code-page: the names and the verdict the installer gives on a system of
 // that ANSI code page, for the plug-in variants whose names go beyond ASCII.
 // (tests/tool/run-code-page-tests.sh holds them against the installer itself
-// under wine.)
+// under wine; the numbers it refuses stand with the other command-line
+// mistakes in PrepareTest.cpp.)
 #include "ToolHarness.h"
 
 #include <gtest/gtest.h>
@@ -156,15 +157,5 @@ TEST_P(RefusesForbidden, NamingTheCharacter) {
 
 INSTANTIATE_TEST_SUITE_P(CodePage, RefusesForbidden, testing::ValuesIn(forbiddenNames),
                          [](const testing::TestParamInfo<ForbiddenName>& info) { return std::string(info.param.name); });
-
-TEST(CodePage, BadNumbersAndOtherCodePagesAreUsageErrors) {
-    ScratchFolder folder;
-    for (const char* bad : {"0", "abc", "65536", "-1", "99999999999", "437", "65001", "12345"}) {
-        const ToolResult run = RunTool(folder.Path(), {"--code-page", bad, "--inspect", FixtureNT().string()});
-        EXPECT_EQ(run.exitCode, 2) << bad << ": " << run.err;
-    }
-    const ToolResult other = RunTool(folder.Path(), {"--code-page", "437", "--inspect", FixtureNT().string()});
-    EXPECT_NE(other.err.find("874, 932, 936, 949, 950, 1250"), std::string::npos) << other.err;
-}
 
 }  // namespace

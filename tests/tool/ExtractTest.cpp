@@ -1,5 +1,6 @@
 // prepare-installer --extract-nt/--extract-9x: the builds a prepared
-// installer carries, written back out.
+// installer carries, written back out. (The command lines it refuses stand
+// with the others in PrepareTest.cpp.)
 #include "ToolHarness.h"
 
 #include "payload/PayloadSlot.h"
@@ -109,21 +110,5 @@ TEST_P(ExtractRefuses, WithOneLineAndWritesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Extract, ExtractRefuses, testing::ValuesIn(refusals),
                          [](const testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
-
-TEST(Extract, CommandLineMistakesAreUsageErrors) {
-    const std::vector<std::vector<std::string>> mistakes = {
-        {"--extract-nt", "a.dll"},                                      // no installer
-        {"--extract-nt", "a.dll", "-o", "o.exe", "i.exe"},              // mixed with preparing
-        {"--extract-nt", "a.dll", "--code-page", "1252", "i.exe"},      // nothing to predict
-        {"--extract-nt", "a.dll", "--extract-nt", "b.dll", "i.exe"},    // twice
-        {"--inspect", "i.exe", "--extract-9x", "a.dll"},                // mixed with --inspect
-    };
-    for (const auto& args : mistakes) {
-        ScratchFolder folder;
-        const ToolResult run = RunTool(folder.Path(), args);
-        EXPECT_EQ(run.exitCode, 2) << args[0] << " " << args[2] << ": " << run.err;
-        EXPECT_TRUE(folder.Entries().empty());
-    }
-}
 
 }  // namespace

@@ -1,5 +1,5 @@
 // prepare-installer --nt --9x -o: the real tool on the real installer and the
-// sample plug-in's two builds.
+// sample plug-in's two builds; and the command line of every mode.
 #include "ToolHarness.h"
 
 #include "payload/PayloadSlot.h"
@@ -265,31 +265,55 @@ const MixUp mixUps[] = {
 INSTANTIATE_TEST_SUITE_P(Prepare, WarnsOfMixUp, testing::ValuesIn(mixUps),
                          [](const testing::TestParamInfo<MixUp>& info) { return std::string(info.param.name); });
 
+// --help, and every command line the tool refuses as a usage error (exit 2):
+// the usage is shown and nothing is written.
 struct Usage {
     const char* name;
     std::vector<std::string> args;
     int exitCode;
+    const char* says;  // also on stderr ("": nothing besides the usage)
 };
 
 class CommandLine : public testing::TestWithParam<Usage> {};
 
 TEST_P(CommandLine, ExitCode) {
+    const Usage& c = GetParam();
     ScratchFolder folder;
-    const ToolResult run = RunTool(folder.Path(), GetParam().args);
-    EXPECT_EQ(run.exitCode, GetParam().exitCode) << run.err;
+    const ToolResult run = RunTool(folder.Path(), c.args);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
     EXPECT_NE((run.exitCode == 0 ? run.out : run.err).find("usage: prepare-installer"), std::string::npos);
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
     EXPECT_TRUE(folder.Entries().empty());
 }
 
+std::vector<std::string> InspectWithCodePage(const char* codePage) {
+    return {"--code-page", codePage, "--inspect", FixtureNT().string()};
+}
+
 const Usage usages[] = {
-    {"Help", {"--help"}, 0},
-    {"Nothing", {}, 2},
-    {"NoOutput", {"--nt", "a.dll", "--9x", "b.dll", "i.exe"}, 2},
-    {"NoInstaller", {"--nt", "a.dll", "--9x", "b.dll", "-o", "o.exe"}, 2},
-    {"OptionTwice", {"--nt", "a.dll", "--nt", "a.dll", "--9x", "b.dll", "-o", "o.exe", "i.exe"}, 2},
-    {"UnknownOption", {"--frobnicate"}, 2},
-    {"InspectWithMore", {"--inspect", "a.dll", "-o", "o.exe"}, 2},
-    {"InspectWithoutFile", {"--inspect"}, 2},
+    {"Help", {"--help"}, 0, ""},
+    {"Nothing", {}, 2, ""},
+    {"NoOutput", {"--nt", "a.dll", "--9x", "b.dll", "i.exe"}, 2, ""},
+    {"NoInstaller", {"--nt", "a.dll", "--9x", "b.dll", "-o", "o.exe"}, 2, ""},
+    {"OptionTwice", {"--nt", "a.dll", "--nt", "a.dll", "--9x", "b.dll", "-o", "o.exe", "i.exe"}, 2, ""},
+    {"UnknownOption", {"--frobnicate"}, 2, ""},
+    {"InspectWithMore", {"--inspect", "a.dll", "-o", "o.exe"}, 2, ""},
+    {"InspectWithoutFile", {"--inspect"}, 2, ""},
+    // Extracting takes an installer and nothing else, each option once.
+    {"ExtractWithoutInstaller", {"--extract-nt", "a.dll"}, 2, ""},
+    {"ExtractWhilePreparing", {"--extract-nt", "a.dll", "-o", "o.exe", "i.exe"}, 2, ""},
+    {"ExtractWithCodePage", {"--extract-nt", "a.dll", "--code-page", "1252", "i.exe"}, 2, ""},
+    {"ExtractTwice", {"--extract-nt", "a.dll", "--extract-nt", "b.dll", "i.exe"}, 2, ""},
+    {"ExtractWithInspect", {"--inspect", "i.exe", "--extract-9x", "a.dll"}, 2, ""},
+    // --code-page takes a number, and only an ANSI code page of Windows.
+    {"CodePageZero", InspectWithCodePage("0"), 2, ""},
+    {"CodePageNotANumber", InspectWithCodePage("abc"), 2, ""},
+    {"CodePageAbove16Bits", InspectWithCodePage("65536"), 2, ""},
+    {"CodePageNegative", InspectWithCodePage("-1"), 2, ""},
+    {"CodePageBeyondAnyInteger", InspectWithCodePage("99999999999"), 2, ""},
+    {"CodePageOem437", InspectWithCodePage("437"), 2, "874, 932, 936, 949, 950, 1250"},
+    {"CodePageUtf8", InspectWithCodePage("65001"), 2, ""},
+    {"CodePageUnknown", InspectWithCodePage("12345"), 2, ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Tool, CommandLine, testing::ValuesIn(usages),

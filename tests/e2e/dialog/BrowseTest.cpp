@@ -19,6 +19,10 @@ struct BrowseCase {
 };
 std::ostream& operator<<(std::ostream& out, const BrowseCase& c) { return out << c.name; }
 
+// Each row's browser title, as a person reads it.
+const char* const BrowseTitles[PlayerCount] = {"Select Winamp 2 directory", "Select Winamp 3 directory",
+                                               "Select XMPlay directory"};
+
 std::string Below(const char* path) {
     const std::string p = path;
     return p.size() > 1 && p[1] == ':' ? p : Root + "\\" + p;
@@ -33,11 +37,11 @@ protected:
     FolderBrowser Open(const Window& dialog, int row, const std::string& start) {
         std::string seen;
         for (int attempt = 0; attempt < 5; ++attempt) {
-            if (!dialog.ClickButton(Players[row].browse)) {
+            if (!dialog.ClickButton(PlayerTable[row].browseId)) {
                 ADD_FAILURE() << "the Browse button is not enabled";
                 return FolderBrowser();
             }
-            const FolderBrowser browser(m_process.WaitForOwnedWindow(dialog.Handle(), WindowKind::FolderBrowser));
+            const FolderBrowser browser(m_installer.Process().WaitForOwnedWindow(dialog.Handle(), WindowKind::FolderBrowser));
             if (!browser) {
                 ADD_FAILURE() << "no folder browser owned by the dialog";
                 return browser;
@@ -47,7 +51,7 @@ protected:
             for (const std::string& name : browser.SelectedItemNames()) seen += "\\" + name;
             std::printf("note: the browser opened at %s, not at %s; opening it again\n", seen.c_str(), start.c_str());
             if (!browser.Cancel() || !browser.GetWindow().WaitUntilGone()) break;
-            EXPECT_EQ(start, dialog.ControlText(Players[row].edit));
+            EXPECT_EQ(start, dialog.ControlText(PlayerTable[row].editId));
             if (!driver::WaitUntil([&] { return dialog.IsWindowEnabled(); })) break;
         }
         ADD_FAILURE() << "the browser never showed " << start << " selected; it showed " << seen;
@@ -61,7 +65,7 @@ TEST_P(Browse, StartsAtTheFieldAndReturnsTheChoice) {
     MakeDirectory(Root + "\\Music\\Winamp");
     const Window dialog = Start();
     ASSERT_TRUE(dialog);
-    const int edit = Players[c.row].edit;
+    const int edit = PlayerTable[c.row].editId;
     if (c.typed) {
         ASSERT_TRUE(dialog.SetControlText(edit, Below(c.typed)));
     }
@@ -70,7 +74,7 @@ TEST_P(Browse, StartsAtTheFieldAndReturnsTheChoice) {
 
     const FolderBrowser browser = Open(dialog, c.row, start);
     ASSERT_TRUE(browser);
-    EXPECT_EQ(Players[c.row].browseTitle, browser.Title());
+    EXPECT_EQ(BrowseTitles[c.row], browser.Title());
     Shot("browser");
     switch (c.pick) {
         case Pick::Folder:

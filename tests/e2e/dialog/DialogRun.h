@@ -1,14 +1,17 @@
-// What the dialog suites share: the players as the tests expect the
-// installer to see them, the dialog's state as read from its windows, and the
-// fixture that sets up the prefix's registry and drive C:, starts a prepared
+// What the dialog suites share: where the cases put the players (what each
+// player is comes from the installer's own table), the dialog's state as read
+// from its windows, and the fixture that sets up the prefix's registry and drive C:, starts a prepared
 // installer and answers it. Each suite lives in a file of its own beside this.
 #pragma once
 
+#include "CStringText.h"
 #include "CaseSupport.h"
 #include "Driver.h"
 #include "Files.h"
+#include "InstallerStart.h"
 #include "InstallerVariant.h"
 #include "Registry.h"
+#include "install/PlayerTable.h"
 #include "ui/resource.h"
 
 #include <gtest/gtest.h>
@@ -38,34 +41,15 @@ inline const char DemoTitle[] = "Demo Plugin v1.23";
 inline const std::string Root = "C:\\e2e-dialog";
 inline const std::string ProgramFiles = Root + "\\pf";
 
-// ---- The players, as the tests expect the installer to see them ------------
+// ---- Where the players lie ------------------------------------------------------
 
-struct Player {
-    const char* folder;       // below Root
-    const char* executable;
-    const char* pluginSubdir; // "" for the player folder itself
-    const char* prefix;
-    const char* suffix;
-    const char* registryKey;  // under HKEY_LOCAL_MACHINE
-    const char* registryValue;
-    const char* browseTitle;
-    int check, edit, browse;
-};
+// Each player's folder name: below Root where the cases lay the players out,
+// and below Program Files where the installer looks by default.
+inline const char* const PlayerFolders[PlayerCount] = {"Winamp", "Winamp3", "XMPlay"};
 
-inline const Player Players[3] = {
-    {"Winamp", "winamp.exe", "Plugins", "in_", ".dll",
-     "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Winamp", "UninstallString", "Select Winamp 2 directory",
-     IDC_CHECK_WINAMP2, IDC_EDIT_WINAMP2, IDC_BROWSE_WINAMP2},
-    {"Winamp3", "studio.exe", "Wacs", "cnv_", ".wac",
-     "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Winamp3", "UninstallString",
-     "Select Winamp 3 directory", IDC_CHECK_WINAMP3, IDC_EDIT_WINAMP3, IDC_BROWSE_WINAMP3},
-    {"XMPlay", "xmplay.exe", "", "xmp-", ".dll", "Software\\Classes\\XMPlay\\DefaultIcon", "",
-     "Select XMPlay directory", IDC_CHECK_XMPLAY, IDC_EDIT_XMPLAY, IDC_BROWSE_XMPLAY},
-};
-
-inline std::string PlayerDir(int row) { return Root + "\\" + Players[row].folder; }
+inline std::string PlayerDir(int row) { return Root + "\\" + PlayerFolders[row]; }
 inline std::string PluginDir(int row) {
-    const std::string sub = Players[row].pluginSubdir;
+    const std::string sub = PlayerTable[row].pluginSubdir;
     return sub.empty() ? PlayerDir(row) : PlayerDir(row) + "\\" + sub;
 }
 // A message naming a plug-in file as NT names it, for the naming of the run.
@@ -76,7 +60,8 @@ inline std::string ForNaming(std::string message, bool win9x) {
 }
 
 inline std::string PluginFile(int row, bool win9x) {
-    return PluginDir(row) + "\\" + Players[row].prefix + "demo" + (win9x ? "9x" : "") + Players[row].suffix;
+    const PlayerTarget& player = PlayerTable[row];
+    return PluginDir(row) + "\\" + Str(win9x ? PluginFileName9x(player, "demo") : PluginFileNameNT(player, "demo"));
 }
 
 
@@ -91,10 +76,10 @@ struct RowState {
     }
 };
 struct DialogState {
-    RowState rows[3];
+    RowState rows[PlayerCount];
     bool installEnabled, cancelEnabled;
     bool operator==(const DialogState& o) const {
-        for (int r = 0; r < 3; ++r)
+        for (int r = 0; r < PlayerCount; ++r)
             if (!(rows[r] == o.rows[r])) return false;
         return installEnabled == o.installEnabled && cancelEnabled == o.cancelEnabled;
     }
@@ -109,9 +94,11 @@ inline std::ostream& operator<<(std::ostream& out, const DialogState& s) {
 
 inline DialogState StateOf(const Window& dialog) {
     DialogState s;
-    for (int r = 0; r < 3; ++r)
-        s.rows[r] = {dialog.CheckState(Players[r].check), dialog.ControlText(Players[r].edit),
-                     dialog.IsEnabled(Players[r].edit), dialog.IsEnabled(Players[r].browse)};
+    for (int r = 0; r < PlayerCount; ++r) {
+        const PlayerTarget& player = PlayerTable[r];
+        s.rows[r] = {dialog.CheckState(player.checkId), dialog.ControlText(player.editId),
+                     dialog.IsEnabled(player.editId), dialog.IsEnabled(player.browseId)};
+    }
     s.installEnabled = dialog.IsEnabled(IDOK);
     s.cancelEnabled = dialog.IsEnabled(IDCANCEL);
     return s;
@@ -140,70 +127,49 @@ protected:
     void SetUp() override {
         RemoveTree(Root);
         MakeDirectory(Root);
-        for (const Player& p : Players) m_registry.emplace_back(new ScopedRegistryValue(p.registryKey, p.registryValue));
+        for (const PlayerTarget& player : PlayerTable)
+            m_registry.emplace_back(new ScopedRegistryValue(player.registryKey, player.registryValue));
         m_registry.emplace_back(
             new ScopedRegistryValue("Software\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir"));
         // No player in the registry, and the defaults below our own folder.
-        for (int row = 0; row < 3; ++row) m_registry[row]->Remove();
-        ASSERT_TRUE(m_registry[3]->Set(ProgramFiles));
+        for (int row = 0; row < PlayerCount; ++row) m_registry[row]->Remove();
+        ASSERT_TRUE(m_registry[PlayerCount]->Set(ProgramFiles));
     }
 
     void TearDown() override {
-        m_process.Terminate();
-        m_version.reset();
+        m_installer.Stop();
         m_registry.clear();
-        // A failing case keeps its folders and installer for a look by hand.
-        if (!HasFailure()) {
-            RemoveTree(Root);
-            if (!m_installer.empty()) ::DeleteFileA(m_installer.c_str());
-        }
+        // A failing case keeps its folders (and its installer) for a look by hand.
+        if (!HasFailure()) RemoveTree(Root);
     }
 
     // A player folder with its executable and plug-in subdirectory.
     static void MakePlayer(int row, const std::string& dir) {
         MakeDirectory(dir);
-        ASSERT_TRUE(MakeFile(dir + "\\" + Players[row].executable, "player"));
-        if (*Players[row].pluginSubdir) MakeDirectory(dir + "\\" + Players[row].pluginSubdir);
+        const PlayerTarget& player = PlayerTable[row];
+        ASSERT_TRUE(MakeFile(dir + "\\" + player.executable, "player"));
+        if (*player.pluginSubdir) MakeDirectory(dir + "\\" + player.pluginSubdir);
     }
     void SetRegistry(int row, const std::string& text) { ASSERT_TRUE(m_registry[row]->Set(text)); }
 
     // The usual layout: every player in its folder below Root, found through
     // the registry the way each player records itself.
     void AddAllPlayers() {
-        for (int row = 0; row < 3; ++row) MakePlayer(row, PlayerDir(row));
-        SetRegistry(0, "\"" + PlayerDir(0) + "\\uninstall.exe\"");
-        SetRegistry(1, PlayerDir(1) + "\\uninstall.exe");
-        SetRegistry(2, PlayerDir(2) + "\\xmplay.exe,0");
+        for (int row = 0; row < PlayerCount; ++row) MakePlayer(row, PlayerDir(row));
+        SetRegistry(PlayerWinamp2, "\"" + PlayerDir(PlayerWinamp2) + "\\uninstall.exe\"");
+        SetRegistry(PlayerWinamp3, PlayerDir(PlayerWinamp3) + "\\uninstall.exe");
+        SetRegistry(PlayerXMPlay, PlayerDir(PlayerXMPlay) + "\\xmplay.exe,0");
     }
 
-    // Starts a prepared installer (its own copy per case name, so that wine's
-    // per-program Windows version applies to this run only) and waits for
-    // its dialog, which must be its only window.
+    // Starts the installer prepared with the sample plug-in and waits for its
+    // dialog, which must be its only window.
     Window Start(const std::string& version = "") {
-        const std::string name = "dialog-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::string exe;
-        for (char c : name) exe += isalnum(static_cast<unsigned char>(c)) || c == '-' ? c : '_';
-        exe += ".exe";
-        m_installer = e2e::InstallerCopyFolder() + "\\" + exe;
-        std::string error;
-        if (!MakeInstallerVariant(BuildDir + "/installer.exe", m_installer, SlotFill::Image(PayloadNT()),
-                                  SlotFill::Image(Payload9x()), error)) {
-            ADD_FAILURE() << error;
-            return Window();
+        if (!m_installer.MakeCopy(SlotFill::Image(PayloadNT()), SlotFill::Image(Payload9x()))) return Window();
+        const Window dialog = m_installer.StartDialog(version);
+        if (dialog) {
+            EXPECT_EQ(DemoTitle, dialog.Caption());
         }
-        m_version.reset(new driver::ScopedWineWindowsVersion(exe, version));
-        EXPECT_TRUE(m_version->Ok());
-        if (!m_process.Start(m_installer, error)) {
-            ADD_FAILURE() << error;
-            return Window();
-        }
-        const std::vector<Window> windows = m_process.WaitForWindows();
-        if (windows.size() != 1 || windows.front().Kind() != WindowKind::Dialog) {
-            ADD_FAILURE() << "expected the dialog alone, saw " << windows.size() << " windows";
-            return Window();
-        }
-        EXPECT_EQ(DemoTitle, windows.front().Caption());
-        return windows.front();
+        return dialog;
     }
 
     // Waits until the dialog is back in charge after a nested window closed:
@@ -211,7 +177,7 @@ protected:
     void ExpectDialogAlone(const Window& dialog) {
         EXPECT_TRUE(driver::WaitUntil([&] { return dialog.IsWindowEnabled(); })) << "the dialog stayed disabled";
         EXPECT_TRUE(dialog.Answers());
-        const std::vector<Window> windows = m_process.VisibleWindows();
+        const std::vector<Window> windows = m_installer.Process().VisibleWindows();
         EXPECT_EQ(1u, windows.size());
         for (const Window& w : windows)
             if (w.Handle() != dialog.Handle())
@@ -222,13 +188,13 @@ protected:
     // The one message box that the dialog owns now; checks that it is the
     // only other window.
     Window TakeMessageBox(const Window& dialog) {
-        const Window box = m_process.WaitForOwnedWindow(dialog.Handle(), WindowKind::MessageBox);
+        const Window box = m_installer.Process().WaitForOwnedWindow(dialog.Handle(), WindowKind::MessageBox);
         if (!box) {
             ADD_FAILURE() << "no message box owned by the dialog";
             return box;
         }
         EXPECT_TRUE(box.Answers());
-        EXPECT_EQ(2u, m_process.VisibleWindows().size()) << "one message box at a time";
+        EXPECT_EQ(2u, m_installer.Process().VisibleWindows().size()) << "one message box at a time";
         EXPECT_TRUE(dialog.IsVisible()) << "the dialog stays on screen behind its message box";
         EXPECT_FALSE(dialog.IsWindowEnabled()) << "the box is modal to the dialog";
         return box;
@@ -237,9 +203,10 @@ protected:
     void ExpectEndsQuietly(const Window& dialog) {
         EXPECT_TRUE(dialog.WaitUntilGone()) << "the dialog stayed open";
         DWORD exitCode = 0;
-        ASSERT_TRUE(m_process.WaitForExit(exitCode)) << "the installer did not end";
+        ASSERT_TRUE(m_installer.Process().WaitForExit(exitCode)) << "the installer did not end";
+        EXPECT_FALSE(driver::IsExceptionCode(exitCode)) << "crashed with 0x" << std::hex << exitCode;
         EXPECT_EQ(0u, exitCode);
-        for (const std::string& w : m_process.WindowsSeenWhileWaiting()) ADD_FAILURE() << "then showed " << w;
+        for (const std::string& w : m_installer.Process().WindowsSeenWhileWaiting()) ADD_FAILURE() << "then showed " << w;
     }
 
     // Confirms the success box and checks the end: the box first, with the
@@ -274,12 +241,19 @@ protected:
         driver::SaveScreenshot(folder + "/" + file + ".bmp");
     }
 
-    Process m_process;
+    // Each case its own copy, named for the test, so that wine's per-program
+    // Windows version applies to this run only.
+    e2e::InstallerStart m_installer{BuildDir, e2e::InstallerCopyFolder() + "\\" + CopyName()};
 
 private:
+    static std::string CopyName() {
+        std::string exe;
+        for (char c : "dialog-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()))
+            exe += isalnum(static_cast<unsigned char>(c)) || c == '-' ? c : '_';
+        return exe + ".exe";
+    }
+
     std::vector<std::unique_ptr<ScopedRegistryValue>> m_registry;
-    std::unique_ptr<driver::ScopedWineWindowsVersion> m_version;
-    std::string m_installer;
 };
 
 }  // namespace dialog

@@ -19,7 +19,7 @@ TEST_P(FullInstall, WritesEveryPlayerThenReportsSuccessAndEnds) {
     const InstallCase& c = GetParam();
     AddAllPlayers();
     // Earlier copies under both names, to be replaced.
-    for (int row = 0; row < 3; ++row)
+    for (int row = 0; row < PlayerCount; ++row)
         for (bool win9x : {false, true}) ASSERT_TRUE(MakeFile(PluginFile(row, win9x), "an earlier copy"));
     const Window dialog = Start(c.version);
     ASSERT_TRUE(dialog);
@@ -30,7 +30,7 @@ TEST_P(FullInstall, WritesEveryPlayerThenReportsSuccessAndEnds) {
     }
     ExpectSuccessAndEnd(dialog);
     const bool win9x = *c.version ? c.win9x : driver::RunsAs9x("");
-    for (int row = 0; row < 3; ++row) ExpectInstalled(row, win9x);
+    for (int row = 0; row < PlayerCount; ++row) ExpectInstalled(row, win9x);
 }
 
 const InstallCase InstallCases[] = {

@@ -9,7 +9,7 @@ enum class Setup { None, Registry, RegistryMissing, Default };
 
 struct OpeningCase {
     const char* name;
-    Setup rows[3];
+    Setup rows[PlayerCount];
 };
 std::ostream& operator<<(std::ostream& out, const OpeningCase& c) { return out << c.name; }
 
@@ -19,12 +19,12 @@ TEST_P(Opening, TicksExactlyThePlayersFound) {
     const OpeningCase& c = GetParam();
     DialogState expected{};
     bool any = false;
-    for (int row = 0; row < 3; ++row) {
+    for (int row = 0; row < PlayerCount; ++row) {
         std::string text;
         bool present = false;
         const std::string registered = PlayerDir(row) + "\\";
         switch (c.rows[row]) {
-            case Setup::None: text = ProgramFiles + "\\" + Players[row].folder; break;
+            case Setup::None: text = ProgramFiles + "\\" + PlayerFolders[row]; break;
             case Setup::Registry:
                 MakePlayer(row, PlayerDir(row));
                 present = true;
@@ -32,13 +32,14 @@ TEST_P(Opening, TicksExactlyThePlayersFound) {
                 break;
             case Setup::RegistryMissing: text = registered; break;
             case Setup::Default:
-                MakePlayer(row, ProgramFiles + "\\" + Players[row].folder);
+                MakePlayer(row, ProgramFiles + "\\" + PlayerFolders[row]);
                 present = true;
-                text = ProgramFiles + "\\" + Players[row].folder;
+                text = ProgramFiles + "\\" + PlayerFolders[row];
                 break;
         }
         if (c.rows[row] == Setup::Registry || c.rows[row] == Setup::RegistryMissing)
-            SetRegistry(row, row == 2 ? PlayerDir(row) + "\\xmplay.exe,1" : "\"" + PlayerDir(row) + "\\uninstall.exe\"");
+            SetRegistry(row, row == PlayerXMPlay ? PlayerDir(row) + "\\xmplay.exe,1"
+                                                 : "\"" + PlayerDir(row) + "\\uninstall.exe\"");
         expected.rows[row] = {present ? BST_CHECKED : BST_UNCHECKED, text, present, present};
         any |= present;
     }

@@ -79,8 +79,8 @@ TEST_F(Resources, DialogTemplateIsAsDesigned) {
 }
 
 // The dialog's check boxes carry the captions the player table gives each
-// row: the table and the resource script say it twice, and this is where
-// the two must agree.
+// row, at the row's own ids: both take the texts from ui/resource.h, and the
+// compiled program must show them where the table says.
 TEST_F(Resources, CheckBoxCaptionsAreThePlayerTables) {
     const ResourceOf program(BuildDir + "/installer.exe");
     DialogTemplate t;
@@ -208,7 +208,7 @@ TEST_F(Resources, MinimizedDialogShowsItsIcon) {
         return ::IsIconic(dialog.Handle()) != FALSE;
     })) << "the dialog never became iconic";
     EXPECT_TRUE(dialog.Repaint()) << "the minimized dialog stopped answering while it painted";
-    EXPECT_TRUE(m_process.IsRunning());
+    EXPECT_TRUE(m_installer.Process().IsRunning());
     ::SendMessageTimeoutA(dialog.Handle(), WM_SYSCOMMAND, SC_RESTORE, 0, SMTO_ABORTIFHUNG, 5000, &ignored);
     ASSERT_TRUE(driver::WaitUntil([&] { return !::IsIconic(dialog.Handle()); }));
     ASSERT_TRUE(dialog.ClickButton(IDCANCEL));

@@ -51,7 +51,7 @@ TEST_P(SecondRowFails, ShowsOneErrorAndKeepsTheDialog) {
     ASSERT_TRUE(MakeFile(PluginFile(0, win9x), "to be rewritten"));
     ASSERT_TRUE(dialog.PressKey(VK_RETURN)) << "the focus never came back to the dialog";
     ExpectSuccessAndEnd(dialog);
-    for (int row = 0; row < 3; ++row) ExpectInstalled(row, win9x);
+    for (int row = 0; row < PlayerCount; ++row) ExpectInstalled(row, win9x);
 }
 
 const FailureCase FailureCases[] = {

@@ -17,7 +17,7 @@ TEST_F(Ticking, EnablesRowsAndInstallAndKeepsTexts) {
     // Each step: click a row's box, then the whole dialog must read as expected.
     const std::string typed = "D:\\typed by hand\\";
     auto tick = [&](int row, bool on) {
-        ASSERT_TRUE(dialog.ClickCheckBox(Players[row].check));
+        ASSERT_TRUE(dialog.ClickCheckBox(PlayerTable[row].checkId));
         RowState& r = expected.rows[row];
         r.check = on ? BST_CHECKED : BST_UNCHECKED;
         r.editEnabled = r.browseEnabled = on;
@@ -27,7 +27,7 @@ TEST_F(Ticking, EnablesRowsAndInstallAndKeepsTexts) {
     };
     tick(1, true);
     Shot("one-ticked");
-    ASSERT_TRUE(dialog.SetControlText(Players[1].edit, typed));
+    ASSERT_TRUE(dialog.SetControlText(PlayerTable[PlayerWinamp3].editId, typed));
     expected.rows[1].text = typed;
     tick(2, true);
     tick(1, false);
@@ -35,7 +35,7 @@ TEST_F(Ticking, EnablesRowsAndInstallAndKeepsTexts) {
     tick(2, false);
     tick(0, false);  // the last one: Install off again
     tick(1, true);   // the typed text is still there
-    EXPECT_EQ(typed, dialog.ControlText(Players[1].edit));
+    EXPECT_EQ(typed, dialog.ControlText(PlayerTable[PlayerWinamp3].editId));
 
     ASSERT_TRUE(dialog.ClickButton(IDCANCEL));
     ExpectEndsQuietly(dialog);

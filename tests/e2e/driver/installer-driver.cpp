@@ -26,6 +26,7 @@
 // 2 usage.
 #include "Driver.h"
 
+#include "install/PlayerTable.h"
 #include "ui/resource.h"
 
 #include <fcntl.h>
@@ -97,9 +98,6 @@ int Observe(const std::string& program, const std::string& version) {
     return 0;
 }
 
-const int RowChecks[] = {IDC_CHECK_WINAMP2, IDC_CHECK_WINAMP3, IDC_CHECK_XMPLAY};
-const int RowEdits[] = {IDC_EDIT_WINAMP2, IDC_EDIT_WINAMP3, IDC_EDIT_XMPLAY};
-
 bool Screenshot(const driver::Window& shown, const std::string& path) {
     if (!shown.Repaint() || !driver::SaveScreenshot(path)) return false;
     Print("screenshot", path);
@@ -117,10 +115,11 @@ int Demo(const std::string& program, const std::string& outDir) {
         return Fail("the first window is not the installer's dialog: \"" + driver::Escaped(dialog.Caption()) + "\" " +
                     driver::Escaped(dialog.MessageText()));
     Print("caption", dialog.Caption());
-    for (int row = 0; row < 3; ++row) {
-        const bool ticked = dialog.CheckState(RowChecks[row]) == BST_CHECKED;
-        Print("row", std::string(ticked ? "[x] " : "[ ] ") + dialog.ControlText(RowChecks[row]) + " | " +
-                         dialog.ControlText(RowEdits[row]));
+    // Only the table's control ids are read: the driver links nothing of the installer.
+    for (const PlayerTarget& row : PlayerTable) {
+        const bool ticked = dialog.CheckState(row.checkId) == BST_CHECKED;
+        Print("row", std::string(ticked ? "[x] " : "[ ] ") + dialog.ControlText(row.checkId) + " | " +
+                         dialog.ControlText(row.editId));
     }
     if (!Screenshot(dialog, outDir + "\\dialog.bmp")) return Fail("cannot save the screenshot of the dialog");
     if (!dialog.ClickButton(IDOK)) return Fail("Install is not enabled");
