@@ -1,5 +1,7 @@
 #include "PlayerFileNames.h"
 
+#include "StdConversions.h"
+
 #include "install/PlayerTable.h"
 
 namespace {
@@ -7,8 +9,6 @@ namespace {
 // How the author knows the players; the names themselves come from the
 // installer's own table.
 const char* const playerNames[PlayerCount] = {"Winamp 2/5", "Winamp 3", "XMPlay"};
-
-std::string ToStd(const CString& text) { return std::string(text.GetString(), text.GetLength()); }
 
 }  // namespace
 

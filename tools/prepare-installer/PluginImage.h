@@ -3,6 +3,7 @@
 #pragma once
 
 #include "FileIo.h"
+#include "StdConversions.h"
 
 #include "app/StartupChecks.h"
 #include "framework/CString.h"
@@ -12,10 +13,6 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-
-inline std::string ToStd(const CString& text) { return std::string(text.GetString(), text.GetLength()); }
-
-inline ByteView ViewOf(const std::vector<std::uint8_t>& bytes) { return ByteView(bytes.data(), bytes.size()); }
 
 // Refuses an image the slot cannot carry: empty, above PayloadCapacity, or not
 // beginning with "MZ". `path` names the file in the message.
