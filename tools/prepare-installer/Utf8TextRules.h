@@ -1,9 +1,9 @@
-// Text rules of the preparation tool: version-resource texts become UTF-8,
-// names are compared and lower-cased by ASCII letters only. Portable, so the
-// host tool and the native fuzz targets share it.
-//
-// The installer itself converts to the ANSI code page of the running system;
-// for ASCII names, which is what plug-ins use, both give the same bytes.
+// Text rules of a system that knows the ASCII letters only: names are
+// compared and lower-cased by A-Z alone, and no byte begins a double-byte
+// character. Two sets: the tool's, whose version texts become UTF-8, and a
+// plain ASCII system's, whose texts keep their ASCII characters and show '?'
+// for every other (for the tests of the portable core). Portable, so the
+// host tool, the native fuzz targets and both unit suites share them.
 #pragma once
 
 #include "app/StartupChecks.h"
@@ -25,6 +25,10 @@ std::vector<std::uint16_t> Utf16UnitsOf(const std::string& utf8);
 // an unpaired surrogate, or an odd trailing byte, becomes U+FFFD.
 void DecodeUtf16ToUtf8(ByteView utf16, CString& out);
 
+// The same code points to ASCII, replacing `out`: each one above 0x7F
+// becomes '?'.
+void DecodeUtf16ToAscii(ByteView utf16, CString& out);
+
 // Like strcmp, with the ASCII letters A-Z compared as a-z.
 int CompareAsciiNoCase(const char* a, const char* b);
 
@@ -32,3 +36,4 @@ int CompareAsciiNoCase(const char* a, const char* b);
 void LowerCaseAscii(CString& text);
 
 const TextRules& Utf8TextRules();
+const TextRules& AsciiTextRules();
