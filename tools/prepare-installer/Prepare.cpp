@@ -16,7 +16,9 @@
 
 namespace {
 
-void RefuseSameFile(const std::string& output, const std::string& input, const char* role) {
+// By file identity, so only existing files meet: a missing input is refused
+// when it is read.
+void RefuseOutputOverInput(const std::string& output, const std::string& input, const char* role) {
     if (SameFile(output, input))
         throw ToolError("the output " + output + " is the same file as the " + role + " " + input +
                         "; write the prepared installer to another file");
@@ -86,9 +88,9 @@ std::string MixUpWarning(const std::string& path9x, const PluginIdentity& nt, co
 }  // namespace
 
 void RunPrepare(const Options& options, std::ostream& out, std::ostream& err) {
-    RefuseSameFile(options.output, options.installer, "installer");
-    RefuseSameFile(options.output, options.ntImage, "NT image");
-    RefuseSameFile(options.output, options.image9x, "9x image");
+    RefuseOutputOverInput(options.output, options.installer, "installer");
+    RefuseOutputOverInput(options.output, options.ntImage, "NT image");
+    RefuseOutputOverInput(options.output, options.image9x, "9x image");
 
     CertificateTable table;
     const InstallerFile installer = ReadUnpreparedInstaller(options.installer, table);
