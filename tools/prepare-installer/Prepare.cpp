@@ -126,9 +126,7 @@ void RunPrepare(const Options& options, std::ostream& out, std::ostream& err) {
     out << "prepared: " << options.output << "\n"
         << "display-title: " << prediction.displayTitle << titleNote << "\n"
         << "base-name: " << prediction.baseName << nameNote << "\n";
-    for (int player = 0; player < PlayerCount; ++player) {
-        const PlayerFileNames names = FileNamesFor(player, prediction.baseName);
+    for (const PlayerFileNames& names : FileNamesForEveryPlayer(prediction.baseName))
         out << names.player << " on NT: " << names.nt << nameNote << "\n"
             << names.player << " on 9x: " << names.win9x << nameNote << "\n";
-    }
 }
