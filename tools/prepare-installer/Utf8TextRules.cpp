@@ -11,12 +11,9 @@ bool IsLowSurrogate(std::uint32_t unit) { return unit >= 0xDC00 && unit <= 0xDFF
 
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// Every byte of a UTF-8 sequence is 0x80 or above: none is taken for an
-// ASCII character, so stepping byte by byte is safe. An ASCII text has no
-// double-byte characters at all.
+// An ASCII system has no double-byte characters.
 bool IsNeverLeadByte(unsigned char) { return false; }
 
-const TextRules utf8Rules = {DecodeUtf16ToUtf8, CompareAsciiNoCase, LowerCaseAscii, IsNeverLeadByte};
 const TextRules asciiRules = {DecodeUtf16ToAscii, CompareAsciiNoCase, LowerCaseAscii, IsNeverLeadByte};
 
 // Hands each code point of UTF-16LE code units to `take`: surrogate pairs
@@ -128,7 +125,5 @@ void LowerCaseAscii(CString& text) {
     for (std::size_t i = 0; i < length; ++i) bytes[i] = LowerAscii(bytes[i]);
     text.ReleaseBuffer(static_cast<long>(length));
 }
-
-const TextRules& Utf8TextRules() { return utf8Rules; }
 
 const TextRules& AsciiTextRules() { return asciiRules; }

@@ -1,9 +1,10 @@
-// Text rules of a system that knows the ASCII letters only: names are
-// compared and lower-cased by A-Z alone, and no byte begins a double-byte
-// character. Two sets: the tool's, whose version texts become UTF-8, and a
-// plain ASCII system's, whose texts keep their ASCII characters and show '?'
-// for every other (for the tests of the portable core). Portable, so the
-// host tool, the native fuzz targets and both unit suites share them.
+// The tool's texts in UTF-8: the version texts converted from UTF-16 for
+// printing, and back to UTF-16 for the code page's conversion. Beside them
+// the text rules of a plain ASCII system, for the tests of the portable core
+// (unit tests and fuzz targets): UTF-16 to ASCII with '?' for every other
+// character, names compared and lower-cased by A-Z alone, no byte beginning
+// a double-byte character. Portable: the host tool, the native fuzz targets
+// and both unit suites share it.
 #pragma once
 
 #include "app/StartupChecks.h"
@@ -35,5 +36,4 @@ int CompareAsciiNoCase(const char* a, const char* b);
 // A-Z to a-z in place; every other byte unchanged.
 void LowerCaseAscii(CString& text);
 
-const TextRules& Utf8TextRules();
 const TextRules& AsciiTextRules();
