@@ -85,8 +85,8 @@ bool CInstallerDlg::InstallSelectedPlayers(const PlayerSelection (&rows)[PlayerC
 bool CInstallerDlg::InstallForPlayer(CString directory, const CString& label, const CString& executable,
                                      const CString& pluginSubdir, const CString& filePrefix,
                                      const CString& fileSuffix) {
-    const CString nameNT = PluginFileName(filePrefix, m_strBaseName, fileSuffix, false);
-    const CString name9x = PluginFileName(filePrefix, m_strBaseName, fileSuffix, true);
+    const CString nameNT = PluginFileName(filePrefix, m_strBaseName, fileSuffix, PluginBuild::NT);
+    const CString name9x = PluginFileName(filePrefix, m_strBaseName, fileSuffix, PluginBuild::Win9x);
 
     directory = TrimTrailingSeparators(directory);
     bool found = HoldsPlayer(directory, executable, pluginSubdir);
