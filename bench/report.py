@@ -104,9 +104,8 @@ def main():
 
     ratio_row("Install of 512 KiB into three players, engine / CopyFileA", install["engine"], install["copyfile"], ms,
               at_most(1.10))
-    ratio_row("Install, its create + one write alone / CopyFileA", install["write"], install["copyfile"], ms)
-    ratio_row("Install, two deletions + create + one write / CopyFileA", install["deletewrite"], install["copyfile"],
-              ms)
+    ratio_row("Install, its write alone (<name>.tmp, one write, MoveFileExA over the old copy) / CopyFileA",
+              install["write"], install["copyfile"], ms)
     ratio_row("Install, its five player tests (FindFirstFileA) / GetFileAttributesA on the same paths",
               install["checks"], install["attributes"], ms)
 

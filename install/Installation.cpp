@@ -71,6 +71,13 @@ bool ReplaceTarget(const CString& written, const CString& target, bool win9x) {
 
 }  // namespace
 
+bool WritePluginFile(const CString& target, const std::uint8_t* payload, std::uint32_t length, bool win9x) {
+    const CString temporary = target + TemporarySuffix;
+    if (WriteCompleteFile(temporary, payload, length) && ReplaceTarget(temporary, target, win9x)) return true;
+    ::DeleteFileA(temporary);
+    return false;
+}
+
 bool CInstallerDlg::InstallSelectedPlayers(const PlayerSelection (&rows)[PlayerCount]) {
     for (int row = 0; row < PlayerCount; ++row) {
         if (!rows[row].ticked) continue;
@@ -85,8 +92,8 @@ bool CInstallerDlg::InstallSelectedPlayers(const PlayerSelection (&rows)[PlayerC
 bool CInstallerDlg::InstallForPlayer(CString directory, const CString& label, const CString& executable,
                                      const CString& pluginSubdir, const CString& filePrefix,
                                      const CString& fileSuffix) {
-    const CString nameNT = PluginFileName(filePrefix, m_strBaseName, fileSuffix, false);
-    const CString name9x = PluginFileName(filePrefix, m_strBaseName, fileSuffix, true);
+    const CString nameNT = PluginFileName(filePrefix, m_strBaseName, fileSuffix, PluginBuild::NT);
+    const CString name9x = PluginFileName(filePrefix, m_strBaseName, fileSuffix, PluginBuild::Win9x);
 
     directory = TrimTrailingSeparators(directory);
     bool found = HoldsPlayer(directory, executable, pluginSubdir);
@@ -105,12 +112,9 @@ bool CInstallerDlg::InstallForPlayer(CString directory, const CString& label, co
     const CString pluginDirectory = pluginSubdir.IsEmpty() ? directory : Join(directory, pluginSubdir);
     const CString& fileName = m_bWin9x ? name9x : nameNT;
     const CString& otherName = m_bWin9x ? nameNT : name9x;
-    const CString target = Join(pluginDirectory, fileName);
-    const CString temporary = target + TemporarySuffix;
 
     // The old copies stay until the new one is complete and in their place.
-    if (!WriteCompleteFile(temporary, m_pPayload, m_cbPayload) || !ReplaceTarget(temporary, target, m_bWin9x)) {
-        ::DeleteFileA(temporary);
+    if (!WritePluginFile(Join(pluginDirectory, fileName), m_pPayload, m_cbPayload, m_bWin9x)) {
         CString message;
         message.Format(WriteFailedFormat, fileName.GetString(), pluginDirectory.GetString());
         MessageBox(message, ErrorCaption, MB_OK | MB_ICONERROR);

@@ -1,17 +1,17 @@
 #include "PlayerTable.h"
 
-CString PluginFileName(const char* prefix, const CString& base, const char* suffix, bool win9x) {
-    CString name(prefix);
+CString PluginFileName(const char* filePrefix, const CString& base, const char* fileSuffix, PluginBuild build) {
+    CString name(filePrefix);
     name += base;
-    if (win9x) name += "9x";
-    name += suffix;
+    if (build == PluginBuild::Win9x) name += "9x";
+    name += fileSuffix;
     return name;
 }
 
 CString PluginFileNameNT(const PlayerTarget& row, const CString& base) {
-    return PluginFileName(row.filePrefix, base, row.fileSuffix, false);
+    return PluginFileName(row.filePrefix, base, row.fileSuffix, PluginBuild::NT);
 }
 
 CString PluginFileName9x(const PlayerTarget& row, const CString& base) {
-    return PluginFileName(row.filePrefix, base, row.fileSuffix, true);
+    return PluginFileName(row.filePrefix, base, row.fileSuffix, PluginBuild::Win9x);
 }

@@ -42,7 +42,14 @@ inline constexpr PlayerTarget PlayerTable[PlayerCount] = {
      IDC_CHECK_XMPLAY, IDC_EDIT_XMPLAY, IDC_BROWSE_XMPLAY, CAPTION_CHECK_XMPLAY},
 };
 
-// prefix + base + suffix, and prefix + base + "9x" + suffix.
-CString PluginFileName(const char* prefix, const CString& base, const char* suffix, bool win9x);
+// Which build of the plug-in a file holds: each has a name of its own, so
+// that a player folder shared by both systems keeps them apart.
+enum class PluginBuild { NT, Win9x };
+
+// The one naming rule, from a row's prefix and suffix: prefix + base +
+// suffix for the NT build, prefix + base + "9x" + suffix for the 9x build.
+CString PluginFileName(const char* filePrefix, const CString& base, const char* fileSuffix, PluginBuild build);
+
+// The same, given the row.
 CString PluginFileNameNT(const PlayerTarget& row, const CString& base);
 CString PluginFileName9x(const PlayerTarget& row, const CString& base);

@@ -4,12 +4,13 @@
 //   engine install ROUNDS WARMUP PAYLOAD ROOT
 //       A three-player install of the bytes of PAYLOAD through
 //       CInstallerDlg::InstallSelectedPlayers into player folders made under
-//       ROOT, against CopyFileA of PAYLOAD to the same three files. Two more
-//       samples split the engine's time: "write" is its create and one write
-//       alone over the existing files, "deletewrite" adds the two deletions;
-//       "checks" is the five player tests (PathExists, a find-first-file
-//       query) alone, "attributes" the same five paths through
-//       GetFileAttributesA.
+//       ROOT from the player table, against CopyFileA of PAYLOAD to the same
+//       three files. Two more samples split the engine's time: "write" is
+//       the installation's own write of the three files alone over the
+//       existing ones (WritePluginFile: <name>.tmp, one write, MoveFileExA
+//       over the old copy); "checks" is the five player tests (PathExists, a
+//       find-first-file query) alone, "attributes" the same five paths
+//       through GetFileAttributesA.
 //   engine reader ROUNDS WARMUP BATCH DLL...
 //       ReadPluginIdentity on the images (already in memory, as the installer
 //       has them) against GetFileVersionInfoSizeA + GetFileVersionInfoA +
@@ -19,7 +20,9 @@
 // A and B alternate, one sample each per round, after the warm-up rounds.
 // Output, one line per sample: sample ROUND LABEL VALUE (milliseconds per
 // install; microseconds per identity read).
+#include "install/Installation.h"
 #include "install/PathRules.h"
+#include "install/PlayerTable.h"
 #include "payload/AnsiConversion.h"
 #include "payload/PayloadSlot.h"
 #include "payload/VersionReader.h"
@@ -72,17 +75,6 @@ bool MakeFile(const CString& path) {
     return true;
 }
 
-// The engine's write step alone: create (truncating), one write, close.
-bool WriteOnce(const CString& path, const std::uint8_t* bytes, DWORD size) {
-    HANDLE file = ::CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    DWORD written = 0;
-    const bool ok = ::WriteFile(file, bytes, size, &written, nullptr) && written == size;
-    ::CloseHandle(file);
-    return ok;
-}
-
 bool MakeDirectory(const CString& path) {
     return ::CreateDirectoryA(path, nullptr) || ::GetLastError() == ERROR_ALREADY_EXISTS;
 }
@@ -100,19 +92,26 @@ int RunInstall(int rounds, int warmup, const char* payloadPath, const CString& r
     }
     std::memcpy(payloadArea, bytes, payloadSize);
 
-    // Player folders as the players themselves leave them.
-    const CString winamp2 = root + "\\Winamp", winamp3 = root + "\\Winamp3", xmplay = root + "\\XMPlay";
-    bool made = MakeDirectory(root) && MakeDirectory(winamp2) && MakeDirectory(winamp2 + "\\Plugins") &&
-                MakeFile(winamp2 + "\\winamp.exe") && MakeDirectory(winamp3) && MakeDirectory(winamp3 + "\\Wacs") &&
-                MakeFile(winamp3 + "\\studio.exe") && MakeDirectory(xmplay) && MakeFile(xmplay + "\\xmplay.exe");
+    // Player folders as the players themselves leave them, each in its
+    // row's default folder; what the player tests ask for: each executable,
+    // and the plug-in folder where there is one.
+    CString folders[PlayerCount], targets[PlayerCount], checked[2 * PlayerCount];
+    int checks = 0;
+    bool made = MakeDirectory(root);
+    for (int row = 0; row < PlayerCount; ++row) {
+        const PlayerTarget& player = PlayerTable[row];
+        folders[row] = root + "\\" + player.defaultFolder;
+        const CString pluginFolder = *player.pluginSubdir ? folders[row] + "\\" + player.pluginSubdir : folders[row];
+        made = made && MakeDirectory(folders[row]) && MakeDirectory(pluginFolder) &&
+               MakeFile(folders[row] + "\\" + player.executable);
+        targets[row] = pluginFolder + "\\" + PluginFileNameNT(player, "bench");
+        checked[checks++] = folders[row] + "\\" + player.executable;
+        if (*player.pluginSubdir) checked[checks++] = pluginFolder;
+    }
     if (!made) {
         std::fprintf(stderr, "engine: cannot make the player folders under %s\n", root.GetString());
         return 1;
     }
-    const CString targets[PlayerCount] = {winamp2 + "\\Plugins\\in_bench.dll", winamp3 + "\\Wacs\\cnv_bench.wac",
-                                          xmplay + "\\xmp-bench.dll"};
-    const CString targets9x[PlayerCount] = {winamp2 + "\\Plugins\\in_bench9x.dll",
-                                            winamp3 + "\\Wacs\\cnv_bench9x.wac", xmplay + "\\xmp-bench9x.dll"};
 
     CWinApp app;  // the dialog takes its icon through the application object
     app.SetUp(::GetModuleHandleA(nullptr));
@@ -122,9 +121,7 @@ int RunInstall(int rounds, int warmup, const char* payloadPath, const CString& r
     dlg.m_pPayload = payloadArea;
     dlg.m_cbPayload = payloadSize;
     PlayerSelection rows[PlayerCount];
-    rows[0] = {true, winamp2};
-    rows[1] = {true, winamp3};
-    rows[2] = {true, xmplay};
+    for (int row = 0; row < PlayerCount; ++row) rows[row] = {true, folders[row]};
 
     for (int round = -warmup; round < rounds; ++round) {
         Clock engineClock;
@@ -138,26 +135,15 @@ int RunInstall(int rounds, int warmup, const char* payloadPath, const CString& r
 
         Clock writeClock;
         bool wrote = true;
-        for (const CString& target : targets) wrote = WriteOnce(target, payloadArea, payloadSize) && wrote;
+        for (const CString& target : targets) wrote = WritePluginFile(target, payloadArea, payloadSize, false) && wrote;
         const double writeMs = writeClock.Elapsed() * 1000.0;
 
-        Clock deleteWriteClock;
-        for (int row = 0; row < PlayerCount; ++row) {
-            ::DeleteFileA(targets9x[row]);
-            ::DeleteFileA(targets[row]);
-            wrote = WriteOnce(targets[row], payloadArea, payloadSize) && wrote;
-        }
-        const double deleteWriteMs = deleteWriteClock.Elapsed() * 1000.0;
-
-        // What the player tests ask for: each executable, and the plug-in folder where there is one.
-        const CString checked[] = {winamp2 + "\\winamp.exe", winamp2 + "\\Plugins", winamp3 + "\\studio.exe",
-                                   winamp3 + "\\Wacs", xmplay + "\\xmplay.exe"};
         Clock checksClock;
-        for (const CString& path : checked) wrote = PathExists(path) && wrote;
+        for (int i = 0; i < checks; ++i) wrote = PathExists(checked[i]) && wrote;
         const double checksMs = checksClock.Elapsed() * 1000.0;
 
         Clock attributesClock;
-        for (const CString& path : checked) wrote = ::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES && wrote;
+        for (int i = 0; i < checks; ++i) wrote = ::GetFileAttributesA(checked[i]) != INVALID_FILE_ATTRIBUTES && wrote;
         const double attributesMs = attributesClock.Elapsed() * 1000.0;
 
         if (!installed || !copied || !wrote) {
@@ -166,10 +152,9 @@ int RunInstall(int rounds, int warmup, const char* payloadPath, const CString& r
             return 1;
         }
         if (round < 0) continue;
-        std::printf("sample %d engine %.3f\nsample %d copyfile %.3f\nsample %d write %.3f\nsample %d deletewrite %.3f\n"
-                    "sample %d checks %.3f\nsample %d attributes %.3f\n",
-                    round, engineMs, round, copyMs, round, writeMs, round, deleteWriteMs, round, checksMs, round,
-                    attributesMs);
+        std::printf("sample %d engine %.3f\nsample %d copyfile %.3f\nsample %d write %.3f\nsample %d checks %.3f\n"
+                    "sample %d attributes %.3f\n",
+                    round, engineMs, round, copyMs, round, writeMs, round, checksMs, round, attributesMs);
     }
 
     // What the engine wrote must be the payload, byte for byte.

@@ -1,11 +1,9 @@
 // Arbitrary bytes as an installer file the preparation tool reads: finding
-// and checking both slots, then start-up's verdict on what they hold; the
-// certificate table.
-#include "app/StartupChecks.h"
+// and checking both slots, then the analysis --inspect prints of what they
+// hold; the certificate table.
 #include "payload/SlotLocator.h"
 #include "tools/prepare-installer/CertificateTable.h"
-#include "tools/prepare-installer/PluginImage.h"
-#include "tools/prepare-installer/Utf8TextRules.h"
+#include "tools/prepare-installer/ImageAnalysis.h"
 
 #include <cstdint>
 #include <vector>
@@ -24,9 +22,9 @@ void ReadAsInstaller(ByteView file) {
     ByteView recordNT, record9x;
     if (!file.Slice(slots.offsetNT, PayloadSlotSize, recordNT) || !file.Slice(slots.offset9x, PayloadSlotSize, record9x))
         __builtin_trap();  // LocateSlots promised both records lie inside the file
-    const PayloadCheck check = CheckPayload(recordNT, record9x, Utf8TextRules());
-    if (check.refusal != StartupRefusal::None && check.refusal != StartupRefusal::NotPrepared)
-        (void)ExplainRefusal(check, ReadSlot(recordNT).image);
+    const ImageAnalysis analysis = AnalyseSlots(recordNT, record9x);
+    if ((analysis.refusal == StartupRefusal::None) != analysis.refusalReason.empty())
+        __builtin_trap();  // a refusal always says why
 }
 
 }  // namespace

@@ -1,27 +1,55 @@
 // Arbitrary bytes as a plug-in image given to the preparation tool: the PE32
-// test, the identity and derived names, and start-up's verdict with the
-// tool's explanation of a refusal.
-#include "app/StartupChecks.h"
+// test, and the analysis that preparing and --inspect print from, of the
+// image by itself and of the slot record the tool builds for it. The input's
+// size picks the ANSI code page, so that every one of them, the double-byte
+// ones among them, has its turn.
+#include "install/PlayerTable.h"
 #include "payload/PayloadSlot.h"
 #include "payload/PeLayout.h"
-#include "tools/prepare-installer/PluginImage.h"
-#include "tools/prepare-installer/Utf8TextRules.h"
+#include "tools/code-pages/AnsiCodePages.h"
+#include "tools/prepare-installer/CodePageRules.h"
+#include "tools/prepare-installer/ImageAnalysis.h"
+#include "tools/prepare-installer/StdConversions.h"
 
 #include <cstdint>
+#include <iterator>
 #include <vector>
+
+namespace {
+
+// What every analysis promises, whatever the bytes.
+void CheckAnalysis(const ImageAnalysis& analysis) {
+    const bool accepted = analysis.refusal == StartupRefusal::None;
+    if (accepted != analysis.refusalReason.empty()) __builtin_trap();  // a refusal always says why
+    if (accepted && analysis.displayTitle.empty()) __builtin_trap();   // at least the blank between the texts
+    if (analysis.fileNames.size() != PlayerCount) __builtin_trap();
+}
+
+bool SameAnalysis(const ImageAnalysis& a, const ImageAnalysis& b) {
+    return a.refusal == b.refusal && a.refusalReason == b.refusalReason && a.displayTitle == b.displayTitle &&
+           a.baseName == b.baseName && a.titleExact == b.titleExact && a.nameExact == b.nameExact &&
+           a.identity.productName == b.identity.productName && a.identity.versionText == b.identity.versionText &&
+           a.identity.originalFileName == b.identity.originalFileName;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > PayloadCapacity) return -1;  // the tool refuses such an image before reading it
+    if (!SelectCodePage(AnsiCodePages[size % std::size(AnsiCodePages)])) __builtin_trap();  // the tables know them all
     // An exact-size copy, so a read one byte past the end trips ASan.
     const std::vector<std::uint8_t> bytes(data, data + size);
     const ByteView image(bytes.data(), bytes.size());
     (void)pe32::IsPe32(image);
-    (void)DeriveNames(ReadIdentity(image));
+    const ImageAnalysis alone = AnalyseImage(image);
+    CheckAnalysis(alone);
     // The slot record as the tool builds it, by the slot writer, reused between runs.
     static std::vector<std::uint8_t> record(PayloadSlotSize);
     if (!WriteSlotRecord(record.data(), record.size(), image)) __builtin_trap();  // the size was checked above
-    const PayloadCheck check = CheckPayload(ViewOf(record), ViewOf(record), Utf8TextRules());
-    if (check.refusal != StartupRefusal::None && check.refusal != StartupRefusal::NotPrepared)
-        (void)ExplainRefusal(check, image);
+    const ImageAnalysis inSlots = AnalyseSlots(ViewOf(record), ViewOf(record));
+    CheckAnalysis(inSlots);
+    // An image that begins with the unprepared marker leaves its slot unprepared;
+    // any other makes the same analysis in a slot as by itself.
+    if (inSlots.refusal != StartupRefusal::NotPrepared && !SameAnalysis(inSlots, alone)) __builtin_trap();
     return 0;
 }

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto* image = static_cast<std::uint8_t*>(std::malloc(size ? size : 1));
     if (size) std::memcpy(image, data, size);
 
-    const TextRules& rules = Utf8TextRules();
+    const TextRules& rules = AsciiTextRules();
     PluginIdentity identity;
     ReadPluginIdentity(ByteView(image, size), identity, rules.decode);
     if (!identity.originalFileName.IsEmpty() && FollowsFileNameRule(identity.originalFileName, rules)) {

@@ -1,9 +1,7 @@
 // The framework's string as a std::string, for comparing and printing in
-// tests. The length is the string's own: embedded zeros are kept.
+// tests: the tool's conversion, under the tests' short name.
 #pragma once
 
-#include "framework/CString.h"
+#include "tools/prepare-installer/StdConversions.h"
 
-#include <string>
-
-inline std::string Str(const CString& text) { return std::string(text.GetString(), text.GetLength()); }
+inline std::string Str(const CString& text) { return ToStd(text); }

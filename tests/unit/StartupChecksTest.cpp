@@ -3,9 +3,9 @@
 // the system's own rules as well.
 #include "app/StartupChecks.h"
 #include "payload/PayloadSlot.h"
-#include "support/AsciiTextRules.h"
 #include "support/PeImageBuilder.h"
 #include "support/TestBuffers.h"
+#include "tools/prepare-installer/Utf8TextRules.h"
 
 #ifdef _WIN32
 #include "app/WindowsTextRules.h"

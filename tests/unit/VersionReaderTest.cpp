@@ -1,9 +1,9 @@
 // ReadPluginIdentity on images built byte by byte: the resource directory
 // walk, the version block walk and the treatment of malformed images.
 #include "payload/VersionReader.h"
-#include "support/AsciiTextRules.h"
 #include "support/IdentityReading.h"
 #include "support/PeImageBuilder.h"
+#include "tools/prepare-installer/Utf8TextRules.h"
 
 #include <gtest/gtest.h>
 

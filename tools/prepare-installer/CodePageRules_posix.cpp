@@ -11,14 +11,21 @@
 
 namespace {
 
-const CodePageTable* selected = CodePageTable::Find(DefaultCodePage);
+// Found on first use: the tables come from a static initialiser of their
+// own, which need not have run before this file's.
+const CodePageTable* selected = nullptr;
+
+const CodePageTable& Selected() {
+    if (!selected) selected = CodePageTable::Find(DefaultCodePage);
+    return *selected;
+}
 
 void DecodeToCodePage(ByteView utf16, CString& out) {
     std::string text;
     for (std::size_t at = 0; at + 1 < utf16.Size(); at += 2) {
         std::uint16_t unit = 0;
         if (!utf16.ReadU16(at, unit)) break;
-        selected->AppendCharacter(unit, text);
+        Selected().AppendCharacter(unit, text);
     }
     out = CString(text.c_str(), text.size());
 }
@@ -42,7 +49,7 @@ std::uint16_t LowerUnit(std::uint16_t unit) {
 bool CharactersOf(const std::string& text, std::vector<std::uint16_t>& units) {
     units.clear();
     for (std::size_t at = 0, length = 0; at < text.size(); at += length) {
-        const std::uint16_t unit = selected->UnitAt(text, at, length);
+        const std::uint16_t unit = Selected().UnitAt(text, at, length);
         if (unit == 0) return false;
         units.push_back(unit);
     }
@@ -66,15 +73,15 @@ void LowerCase(CString& text) {
     const std::string bytes(text.GetString(), text.GetLength());
     std::string lowered;
     for (std::size_t at = 0, length = 0; at < bytes.size(); at += length) {
-        const std::uint16_t unit = selected->UnitAt(bytes, at, length);
+        const std::uint16_t unit = Selected().UnitAt(bytes, at, length);
         const std::uint16_t lower = unit == 0 ? 0 : LowerUnit(unit);
-        if (lower != unit && selected->HasExactly(lower)) selected->AppendCharacter(lower, lowered);
+        if (lower != unit && Selected().HasExactly(lower)) Selected().AppendCharacter(lower, lowered);
         else lowered.append(bytes, at, length);
     }
     text = CString(lowered.c_str(), lowered.size());
 }
 
-bool IsLeadByte(unsigned char byte) { return selected->IsLeadByte(byte); }
+bool IsLeadByte(unsigned char byte) { return Selected().IsLeadByte(byte); }
 
 const TextRules rules = {DecodeToCodePage, CompareNoCase, LowerCase, IsLeadByte};
 
@@ -87,7 +94,7 @@ bool SelectCodePage(unsigned codePage) {
     return true;
 }
 
-unsigned SelectedCodePage() { return selected->CodePage(); }
+unsigned SelectedCodePage() { return Selected().CodePage(); }
 
 const TextRules& CodePageTextRules() { return rules; }
 
@@ -95,7 +102,7 @@ std::string CodePageTextToUtf8(const CString& text) {
     const std::string bytes(text.GetString(), text.GetLength());
     CString utf8;
     for (std::size_t at = 0, length = 0; at < bytes.size(); at += length) {
-        const std::uint16_t unit = selected->UnitAt(bytes, at, length);
+        const std::uint16_t unit = Selected().UnitAt(bytes, at, length);
         // Bytes that are no character cannot come from a conversion.
         AppendUtf8(utf8, unit == 0 ? 0xFFFD : unit);
     }
@@ -106,5 +113,5 @@ std::string CodePageTextToUtf8(const CString& text) {
 bool PredictsExactly(const std::string&) { return true; }
 
 std::string InexactNote() {
-    return " (not exact: code page " + std::to_string(selected->CodePage()) + ")";
+    return " (not exact: code page " + std::to_string(Selected().CodePage()) + ")";
 }

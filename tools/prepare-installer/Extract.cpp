@@ -25,7 +25,8 @@ ByteView CarriedImage(const std::string& path, const Wanted& slot) {
     return contents.image;
 }
 
-void RefuseSameFile(const std::string& a, const std::string& b, const std::string& why) {
+// By name as well: two outputs of one name are one file before either exists.
+void RefuseSameNameOrFile(const std::string& a, const std::string& b, const std::string& why) {
     if (a == b || SameFile(a, b)) throw ToolError(why);
 }
 
@@ -34,10 +35,11 @@ void RefuseSameFile(const std::string& a, const std::string& b, const std::strin
 void RunExtract(const Options& options, std::ostream& out) {
     const std::string& path = options.installer;
     for (const std::string* output : {&options.extractNT, &options.extract9x})
-        if (!output->empty()) RefuseSameFile(*output, path, "the output " + *output + " is the installer " + path);
+        if (!output->empty())
+            RefuseSameNameOrFile(*output, path, "the output " + *output + " is the installer " + path);
     if (!options.extractNT.empty() && !options.extract9x.empty())
-        RefuseSameFile(options.extractNT, options.extract9x,
-                       "--extract-nt and --extract-9x name the same file " + options.extractNT);
+        RefuseSameNameOrFile(options.extractNT, options.extract9x,
+                             "--extract-nt and --extract-9x name the same file " + options.extractNT);
 
     const InstallerFile installer = ReadInstallerFile(path);
     std::vector<Wanted> wanted;

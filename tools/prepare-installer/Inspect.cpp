@@ -2,11 +2,11 @@
 
 #include "CertificateTable.h"
 #include "CodePageRules.h"
+#include "ImageAnalysis.h"
 #include "InstallerFile.h"
 #include "PeChecksum.h"
-#include "PluginImage.h"
 #include "Sha256.h"
-#include "StartupPrediction.h"
+#include "StdConversions.h"
 #include "ToolError.h"
 
 namespace {
@@ -28,22 +28,22 @@ void PrintLine(std::ostream& out, const char* key, const std::string& value) {
 
 // The identity as the resource holds it, and the names as the installer
 // derives them in the selected code page.
-void PrintIdentity(std::ostream& out, const PluginIdentity& identity, const StartupPrediction& prediction) {
-    PrintLine(out, "product", ToStd(identity.productName));
-    PrintLine(out, "version", ToStd(identity.versionText));
-    PrintLine(out, "original-file-name", ToStd(identity.originalFileName));
-    PrintLine(out, "display-title", prediction.displayTitle + (prediction.titleExact ? "" : InexactNote()));
-    PrintLine(out, "base-name", prediction.baseName + (prediction.nameExact ? "" : InexactNote()));
+void PrintIdentity(std::ostream& out, const ImageAnalysis& analysis) {
+    PrintLine(out, "product", ToStd(analysis.identity.productName));
+    PrintLine(out, "version", ToStd(analysis.identity.versionText));
+    PrintLine(out, "original-file-name", ToStd(analysis.identity.originalFileName));
+    PrintLine(out, "display-title", analysis.displayTitle + (analysis.titleExact ? "" : InexactNote()));
+    PrintLine(out, "base-name", analysis.baseName + (analysis.nameExact ? "" : InexactNote()));
 }
 
 // What start-up does: accepts, or the refusal's message.
-void PrintVerdict(std::ostream& out, const StartupPrediction& prediction) {
-    const bool accepts = prediction.refusal == StartupRefusal::None;
-    const bool fileNameDecides = prediction.refusal == StartupRefusal::None ||
-                                 prediction.refusal == StartupRefusal::OriginalFilenameFailed;
+void PrintVerdict(std::ostream& out, const ImageAnalysis& analysis) {
+    const bool accepts = analysis.refusal == StartupRefusal::None;
+    const bool fileNameDecides = analysis.refusal == StartupRefusal::None ||
+                                 analysis.refusal == StartupRefusal::OriginalFilenameFailed;
     PrintLine(out, "start-up",
-              (accepts ? "accepts" : std::string("refuses: ") + RefusalText(prediction.refusal)) +
-                  (fileNameDecides && !prediction.nameExact ? InexactNote() : ""));
+              (accepts ? "accepts" : std::string("refuses: ") + RefusalText(analysis.refusal)) +
+                  (fileNameDecides && !analysis.nameExact ? InexactNote() : ""));
 }
 
 const char* ChecksumText(ChecksumState state) {
@@ -63,14 +63,13 @@ std::string SlotState(const SlotContents& slot) {
 
 void InspectInstaller(const InstallerFile& installer, std::ostream& out) {
     // The names come from the NT image alone, whatever the 9x slot holds.
+    const ImageAnalysis analysis = AnalyseSlots(installer.RecordNT(), installer.Record9x());
     const SlotContents nt = ReadSlot(installer.RecordNT());
     const SlotContents win9x = ReadSlot(installer.Record9x());
-    PrintIdentity(out, nt.IsPrepared() ? ReadIdentity(nt.image) : PluginIdentity(),
-                  nt.IsPrepared() ? PredictForImage(nt.image) : StartupPrediction());
-    const StartupPrediction prediction = PredictForSlots(installer.RecordNT(), installer.Record9x());
+    PrintIdentity(out, analysis);
     PrintLine(out, "slot-nt", SlotState(nt));
     PrintLine(out, "slot-9x", SlotState(win9x));
-    PrintVerdict(out, prediction);
+    PrintVerdict(out, analysis);
     PrintLine(out, "checksum", ChecksumText(CheckPeChecksum(installer.Bytes())));
     const bool isSigned = FindCertificateTable(installer.Bytes()).place != CertificateTablePlace::None;
     PrintLine(out, "signature", isSigned ? "present" : "none");
@@ -80,9 +79,9 @@ void InspectInstaller(const InstallerFile& installer, std::ostream& out) {
 
 // As the NT build of an installer, the DLL would meet start-up's checks.
 void InspectPlugin(ByteView file, std::ostream& out) {
-    const StartupPrediction prediction = PredictForImage(file);
-    PrintIdentity(out, ReadIdentity(file), prediction);
-    PrintVerdict(out, prediction);
+    const ImageAnalysis analysis = AnalyseImage(file);
+    PrintIdentity(out, analysis);
+    PrintVerdict(out, analysis);
     PrintLine(out, "sha256", Sha256Hex(file));
 }
 

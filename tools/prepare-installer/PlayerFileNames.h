@@ -2,15 +2,14 @@
 // for telling the plug-in author what a prepared installer will write.
 #pragma once
 
-#include "install/PlayerTable.h"
-
 #include <string>
+#include <vector>
 
 struct PlayerFileNames {
-    const char* player;  // for people
+    const char* player;  // the player as the author knows it
     std::string nt;      // the name written on the NT family
     std::string win9x;   // the name written on Windows 98 and ME
 };
 
-// Winamp 2/5, Winamp 3, XMPlay, in the installer's order.
-PlayerFileNames FileNamesFor(int player, const std::string& baseName);
+// One entry for each row of the installer's player table, in its order.
+std::vector<PlayerFileNames> FileNamesForEveryPlayer(const std::string& baseName);

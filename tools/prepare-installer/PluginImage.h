@@ -1,21 +1,15 @@
 // What the tool checks and reads in a plug-in image, using the installer's
-// own slot layout, version reader and start-up checks.
+// own slot layout and version reader.
 #pragma once
 
 #include "FileIo.h"
 
-#include "app/StartupChecks.h"
-#include "framework/CString.h"
 #include "payload/ByteView.h"
 #include "payload/VersionReader.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-inline std::string ToStd(const CString& text) { return std::string(text.GetString(), text.GetLength()); }
-
-inline ByteView ViewOf(const std::vector<std::uint8_t>& bytes) { return ByteView(bytes.data(), bytes.size()); }
 
 // Refuses an image the slot cannot carry: empty, above PayloadCapacity, or not
 // beginning with "MZ". `path` names the file in the message.
@@ -25,22 +19,5 @@ void CheckImageFits(const std::string& path, const FileContents& file);
 // installer holds it: the exact length, the image, zeros after it.
 std::vector<std::uint8_t> MakeSlotRecord(ByteView image);
 
-// The identity as the installer reads it, converted to UTF-8.
+// The identity as the installer reads it, the texts converted to UTF-8.
 PluginIdentity ReadIdentity(ByteView image);
-
-// The names start-up derives from an identity that passes its checks (all
-// fields found, file name in_*.dll); both empty otherwise.
-struct DerivedNames {
-    std::string displayTitle;
-    std::string baseName;
-};
-DerivedNames DeriveNames(const PluginIdentity& identity);
-
-// What is wrong with an original file name by the file-name rule, e.g.
-// "does not begin with \"in_\" and does not end with \".dll\""; with both
-// ends right, what is left is a character no file name may hold.
-std::string FileNameFaults(bool hasPrefix, bool hasSuffix);
-
-// Why the installer would refuse an NT image, for the refusal CheckPayload
-// gave: what is missing or wrong in its version resource.
-std::string ExplainRefusal(const PayloadCheck& check, ByteView imageNT);

@@ -2,13 +2,12 @@
 
 #include "CertificateTable.h"
 #include "CodePageRules.h"
+#include "ImageAnalysis.h"
 #include "InstallerFile.h"
 #include "PeChecksum.h"
-#include "PlayerFileNames.h"
 #include "PluginImage.h"
-#include "StartupPrediction.h"
+#include "StdConversions.h"
 #include "ToolError.h"
-#include "Utf8TextRules.h"
 
 #include "payload/PeLayout.h"
 
@@ -16,7 +15,9 @@
 
 namespace {
 
-void RefuseSameFile(const std::string& output, const std::string& input, const char* role) {
+// By file identity, so only existing files meet: a missing input is refused
+// when it is read.
+void RefuseOutputOverInput(const std::string& output, const std::string& input, const char* role) {
     if (SameFile(output, input))
         throw ToolError("the output " + output + " is the same file as the " + role + " " + input +
                         "; write the prepared installer to another file");
@@ -50,16 +51,11 @@ std::string SignatureRemovedWarning(const std::string& installer, const std::str
            "changes the signed bytes: sign the prepared " + output + " instead\n";
 }
 
-// The file-name rule depends on the code page; what is missing does not.
-[[noreturn]] void RefuseStartup(const std::string& path, const StartupPrediction& prediction, ByteView recordNT,
-                                ByteView record9x) {
-    const std::string why = prediction.refusal == StartupRefusal::OriginalFilenameFailed
-                                ? ExplainFileNameRefusal(prediction)
-                                : ExplainRefusal(CheckPayload(recordNT, record9x, Utf8TextRules()),
-                                                 ReadSlot(recordNT).image);
-    throw ToolError(path + ": the installer would refuse to start with \"" + RefusalText(prediction.refusal) +
+// Only a code page other than the default is named.
+[[noreturn]] void RefuseStartup(const std::string& path, const ImageAnalysis& analysis) {
+    throw ToolError(path + ": the installer would refuse to start with \"" + RefusalText(analysis.refusal) +
                     "\"" + (SelectedCodePage() == DefaultCodePage ? std::string() : " in code page " +
-                    std::to_string(SelectedCodePage())) + ": " + why);
+                    std::to_string(SelectedCodePage())) + ": " + analysis.refusalReason);
 }
 
 FileContents ReadImage(const std::string& path) {
@@ -86,9 +82,9 @@ std::string MixUpWarning(const std::string& path9x, const PluginIdentity& nt, co
 }  // namespace
 
 void RunPrepare(const Options& options, std::ostream& out, std::ostream& err) {
-    RefuseSameFile(options.output, options.installer, "installer");
-    RefuseSameFile(options.output, options.ntImage, "NT image");
-    RefuseSameFile(options.output, options.image9x, "9x image");
+    RefuseOutputOverInput(options.output, options.installer, "installer");
+    RefuseOutputOverInput(options.output, options.ntImage, "NT image");
+    RefuseOutputOverInput(options.output, options.image9x, "9x image");
 
     CertificateTable table;
     const InstallerFile installer = ReadUnpreparedInstaller(options.installer, table);
@@ -101,9 +97,9 @@ void RunPrepare(const Options& options, std::ostream& out, std::ostream& err) {
     const std::vector<std::uint8_t> record9x = MakeSlotRecord(ViewOf(image9x.bytes));
     // A refusal this build could only guess at is a warning: the system's
     // best fit may well give a name the installer accepts.
-    const StartupPrediction prediction = PredictForSlots(ViewOf(recordNT), ViewOf(record9x));
-    if (prediction.refusal != StartupRefusal::None && prediction.RefusalIsCertain())
-        RefuseStartup(options.ntImage, prediction, ViewOf(recordNT), ViewOf(record9x));
+    const ImageAnalysis analysis = AnalyseSlots(ViewOf(recordNT), ViewOf(record9x));
+    if (analysis.refusal != StartupRefusal::None && analysis.RefusalIsCertain())
+        RefuseStartup(options.ntImage, analysis);
 
     std::vector<std::uint8_t> prepared = installer.file.bytes;
     Overwrite(prepared, installer.slots.offsetNT, recordNT);
@@ -113,20 +109,17 @@ void RunPrepare(const Options& options, std::ostream& out, std::ostream& err) {
     WriteFileReplacing(options.output, prepared);
 
     if (table.place == CertificateTablePlace::AtEnd) err << SignatureRemovedWarning(options.installer, options.output);
-    if (!prediction.RefusalIsCertain())
+    if (!analysis.RefusalIsCertain())
         err << "prepare-installer: warning: " << options.ntImage << ": the installer may refuse to start with \""
-            << RefusalText(prediction.refusal) << "\" in code page " << SelectedCodePage() << ": "
-            << ExplainFileNameRefusal(prediction) << InexactNote() << "\n";
-    const PluginIdentity identityNT = ReadIdentity(ViewOf(imageNT.bytes));
-    err << MixUpWarning(options.image9x, identityNT, ReadIdentity(ViewOf(image9x.bytes)));
-    const std::string titleNote = prediction.titleExact ? "" : InexactNote();
-    const std::string nameNote = prediction.nameExact ? "" : InexactNote();
+            << RefusalText(analysis.refusal) << "\" in code page " << SelectedCodePage() << ": "
+            << analysis.refusalReason << InexactNote() << "\n";
+    err << MixUpWarning(options.image9x, analysis.identity, ReadIdentity(ViewOf(image9x.bytes)));
+    const std::string titleNote = analysis.titleExact ? "" : InexactNote();
+    const std::string nameNote = analysis.nameExact ? "" : InexactNote();
     out << "prepared: " << options.output << "\n"
-        << "display-title: " << prediction.displayTitle << titleNote << "\n"
-        << "base-name: " << prediction.baseName << nameNote << "\n";
-    for (int player = 0; player < PlayerCount; ++player) {
-        const PlayerFileNames names = FileNamesFor(player, prediction.baseName);
+        << "display-title: " << analysis.displayTitle << titleNote << "\n"
+        << "base-name: " << analysis.baseName << nameNote << "\n";
+    for (const PlayerFileNames& names : analysis.fileNames)
         out << names.player << " on NT: " << names.nt << nameNote << "\n"
             << names.player << " on 9x: " << names.win9x << nameNote << "\n";
-    }
 }

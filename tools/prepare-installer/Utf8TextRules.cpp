@@ -11,11 +11,35 @@ bool IsLowSurrogate(std::uint32_t unit) { return unit >= 0xDC00 && unit <= 0xDFF
 
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// Every byte of a UTF-8 sequence is 0x80 or above: none is taken for an
-// ASCII character, so stepping byte by byte is safe.
+// An ASCII system has no double-byte characters.
 bool IsNeverLeadByte(unsigned char) { return false; }
 
-const TextRules rules = {DecodeUtf16ToUtf8, CompareAsciiNoCase, LowerCaseAscii, IsNeverLeadByte};
+const TextRules asciiRules = {DecodeUtf16ToAscii, CompareAsciiNoCase, LowerCaseAscii, IsNeverLeadByte};
+
+// Hands each code point of UTF-16LE code units to `take`: surrogate pairs
+// combined, an unpaired surrogate or an odd trailing byte as U+FFFD.
+template <class Take>
+void ForEachCodePoint(ByteView utf16, Take take) {
+    const std::size_t units = utf16.Size() / 2;
+    for (std::size_t i = 0; i < units; ++i) {
+        std::uint16_t unit = 0;
+        if (!utf16.ReadU16(2 * i, unit)) break;
+        std::uint32_t code = unit;
+        if (IsHighSurrogate(unit)) {
+            std::uint16_t next = 0;
+            if (i + 1 < units && utf16.ReadU16(2 * (i + 1), next) && IsLowSurrogate(next)) {
+                code = 0x10000 + ((code - 0xD800) << 10) + (next - 0xDC00u);
+                ++i;
+            } else {
+                code = ReplacementCharacter;
+            }
+        } else if (IsLowSurrogate(unit)) {
+            code = ReplacementCharacter;
+        }
+        take(code);
+    }
+    if (utf16.Size() % 2 != 0) take(ReplacementCharacter);
+}
 
 // The code point of the sequence at `text[at]` and its length; U+FFFD and
 // one byte for anything that is not a well-formed sequence.
@@ -76,25 +100,13 @@ std::vector<std::uint16_t> Utf16UnitsOf(const std::string& utf8) {
 
 void DecodeUtf16ToUtf8(ByteView utf16, CString& out) {
     CString text;
-    const std::size_t units = utf16.Size() / 2;
-    for (std::size_t i = 0; i < units; ++i) {
-        std::uint16_t unit = 0;
-        if (!utf16.ReadU16(2 * i, unit)) break;
-        std::uint32_t code = unit;
-        if (IsHighSurrogate(unit)) {
-            std::uint16_t next = 0;
-            if (i + 1 < units && utf16.ReadU16(2 * (i + 1), next) && IsLowSurrogate(next)) {
-                code = 0x10000 + ((code - 0xD800) << 10) + (next - 0xDC00u);
-                ++i;
-            } else {
-                code = ReplacementCharacter;
-            }
-        } else if (IsLowSurrogate(unit)) {
-            code = ReplacementCharacter;
-        }
-        AppendUtf8(text, code);
-    }
-    if (utf16.Size() % 2 != 0) AppendUtf8(text, ReplacementCharacter);
+    ForEachCodePoint(utf16, [&text](std::uint32_t code) { AppendUtf8(text, code); });
+    out = static_cast<CString&&>(text);
+}
+
+void DecodeUtf16ToAscii(ByteView utf16, CString& out) {
+    CString text;
+    ForEachCodePoint(utf16, [&text](std::uint32_t code) { text += code < 0x80 ? static_cast<char>(code) : '?'; });
     out = static_cast<CString&&>(text);
 }
 
@@ -114,4 +126,4 @@ void LowerCaseAscii(CString& text) {
     text.ReleaseBuffer(static_cast<long>(length));
 }
 
-const TextRules& Utf8TextRules() { return rules; }
+const TextRules& AsciiTextRules() { return asciiRules; }

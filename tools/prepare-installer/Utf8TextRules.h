@@ -1,9 +1,10 @@
-// Text rules of the preparation tool: version-resource texts become UTF-8,
-// names are compared and lower-cased by ASCII letters only. Portable, so the
-// host tool and the native fuzz targets share it.
-//
-// The installer itself converts to the ANSI code page of the running system;
-// for ASCII names, which is what plug-ins use, both give the same bytes.
+// The tool's texts in UTF-8: the version texts converted from UTF-16 for
+// printing, and back to UTF-16 for the code page's conversion. Beside them
+// the text rules of a plain ASCII system, for the tests of the portable core
+// (unit tests and fuzz targets): UTF-16 to ASCII with '?' for every other
+// character, names compared and lower-cased by A-Z alone, no byte beginning
+// a double-byte character. Portable: the host tool, the native fuzz targets
+// and both unit suites share it.
 #pragma once
 
 #include "app/StartupChecks.h"
@@ -25,10 +26,14 @@ std::vector<std::uint16_t> Utf16UnitsOf(const std::string& utf8);
 // an unpaired surrogate, or an odd trailing byte, becomes U+FFFD.
 void DecodeUtf16ToUtf8(ByteView utf16, CString& out);
 
+// The same code points to ASCII, replacing `out`: each one above 0x7F
+// becomes '?'.
+void DecodeUtf16ToAscii(ByteView utf16, CString& out);
+
 // Like strcmp, with the ASCII letters A-Z compared as a-z.
 int CompareAsciiNoCase(const char* a, const char* b);
 
 // A-Z to a-z in place; every other byte unchanged.
 void LowerCaseAscii(CString& text);
 
-const TextRules& Utf8TextRules();
+const TextRules& AsciiTextRules();

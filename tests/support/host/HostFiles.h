@@ -1,7 +1,7 @@
 // Files and scratch folders on the build host, for the host suites.
 #pragma once
 
-#include "payload/ByteView.h"
+#include "tools/prepare-installer/StdConversions.h"  // ViewOf, for the readers under test
 
 #include <cstdint>
 #include <filesystem>
@@ -10,9 +10,6 @@
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
-
-// The bytes as a bounded view, for the readers under test.
-inline ByteView ViewOf(const Bytes& bytes) { return ByteView(bytes.data(), bytes.size()); }
 
 // The whole file; throws when it cannot be opened.
 Bytes ReadBytes(const fs::path& path);
