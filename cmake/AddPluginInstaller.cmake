@@ -7,7 +7,7 @@
 # OUTPUT is written again whenever either DLL, the installer or the tool
 # changes. When the tool refuses a DLL, the build fails with its message.
 # Relative DLL paths are taken from the current source folder, a relative
-# OUTPUT from the current build folder.
+# OUTPUT from the current build folder. Needs CMake 3.17.
 
 # The installed layout: this file lies in <prefix>/lib/cmake/PluginInstaller,
 # the programs in <prefix>/bin.

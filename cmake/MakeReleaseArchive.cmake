@@ -6,7 +6,7 @@
 #
 #   cmake -DVERSION=.. -DSOURCE_DIR=.. -DWIN32_TREE=.. -DLINUX_TOOL=.. -DDIST_DIR=..
 #         -P MakeReleaseArchive.cmake
-cmake_minimum_required(VERSION 3.21)
+cmake_minimum_required(VERSION 3.21)  # file(COPY_FILE)
 foreach(input VERSION SOURCE_DIR WIN32_TREE LINUX_TOOL DIST_DIR)
   if(NOT ${input})
     message(FATAL_ERROR "MakeReleaseArchive.cmake: -D${input}= is missing")

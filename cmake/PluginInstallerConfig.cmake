@@ -5,6 +5,8 @@
 #
 # Also sets PluginInstaller_INSTALLER (the unprepared installer.exe) and
 # PluginInstaller_PREPARE_TOOL (the preparation tool of the build host).
+# add_plugin_installer finds the programs from its own folder
+# (CMAKE_CURRENT_FUNCTION_LIST_DIR, new in 3.17).
 if(CMAKE_VERSION VERSION_LESS 3.17)
   set(PluginInstaller_FOUND FALSE)
   set(PluginInstaller_NOT_FOUND_MESSAGE "needs CMake 3.17 or newer")

@@ -24,5 +24,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 # the build machine and is found through CMAKE_PREFIX_PATH.
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 
-# Tests run under wine; the harness sets WINEPREFIX and friends per run.
-set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+# No emulator: a build runs no Windows program. The project's own tests set
+# theirs, a wine session (tests/CMakeLists.txt).
