@@ -42,10 +42,14 @@ void SetSecurityEntry(Bytes& file, std::uint32_t offset, std::uint32_t size) {
     PutU32(file, SecurityEntryOffset(file) + 4, size);
 }
 
-// A certificate table of `size` bytes appended to the file, as signing does.
+// A certificate table of `size` bytes (a multiple of 8) appended to the file,
+// as signing does: one certificate entry filling it, its header (length,
+// revision 2.0, PKCS#7 signed data) and then stand-in bytes.
 std::uint32_t AppendTable(Bytes& file, std::uint32_t size) {
     const std::uint32_t offset = static_cast<std::uint32_t>(file.size());
     for (std::uint32_t i = 0; i < size; ++i) file.push_back(static_cast<std::uint8_t>(0x30 + i % 7));
+    PutU32(file, offset, size);
+    PutU32(file, offset + 4, 0x00020200);
     SetSecurityEntry(file, offset, size);
     return offset;
 }
