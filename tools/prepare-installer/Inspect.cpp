@@ -100,7 +100,8 @@ void InspectPlugin(ByteView file, std::ostream& out) {
 // NT build of an installer it would meet start-up's version check unread.
 std::string NotPe32Refusal(const std::string& path, const pe32::LayoutCheck& check) {
     return path + " is not a PE32 image: " + NotPe32Reason(check) +
-           "; the installer reads nothing from one, and as its NT build would refuse to start with \"" +
+           "; the installer reads nothing from such a file: carrying it as its NT build, it would refuse to start "
+           "with \"" +
            RefusalText(StartupRefusal::VersionInfoFailed) + "\"";
 }
 

@@ -65,7 +65,7 @@ std::string SmallSlotSection(ByteView file, std::size_t index) {
 std::string MissingSlotSection(ByteView file, std::size_t present) {
     pe32::SectionHeader header;
     const bool ntPresent = SectionAt(file, present, header) && header.HasName(SlotSectionNT);
-    return "it has the payload slot section " + Section(file, present) + " but no \"" +
+    return "it has " + Section(file, present) + ", one of the two payload slot sections, but no \"" +
            (ntPresent ? SlotSection9x : SlotSectionNT) + "\" section";
 }
 
