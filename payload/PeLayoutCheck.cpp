@@ -135,9 +135,9 @@ bool LayoutCheck::IsPe32() const {
 
 LayoutCheck CheckLayout(ByteView file) {
     LayoutCheck check = CheckSignatures(file);
+    if (check.fault != LayoutFault::None) return check;
     Headers headers;
     SectionTable table;
-    if (check.fault != LayoutFault::None) return check;
     if (!headers.Open(file) || !headers.Sections(table)) return Fault(LayoutFault::HeadersPastEnd, file.Size(), file.Size());
     ImageBounds bounds;
     check = CheckHeaders(file, headers, table, bounds);

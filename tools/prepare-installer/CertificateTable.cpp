@@ -21,7 +21,7 @@ bool EndOfSectionData(const pe32::Headers& headers, std::uint64_t& end) {
     return true;
 }
 
-constexpr std::uint32_t CertificateAlignment = 8;
+constexpr std::size_t CertificateAlignment = 8;
 constexpr std::uint32_t CertificateHeaderSize = 8;  // dwLength, wRevision, wCertificateType
 
 // The entries follow one another on 8-byte boundaries, each at least its
@@ -32,7 +32,7 @@ bool HoldsWholeCertificates(ByteView table) {
         std::uint32_t length = 0;
         if (!table.ReadU32(at, length) || length < CertificateHeaderSize || length > table.Size() - at) return false;
         if (length == table.Size() - at) return true;
-        at += (length + CertificateAlignment - 1) / CertificateAlignment * CertificateAlignment;
+        at += (std::size_t{length} + CertificateAlignment - 1) / CertificateAlignment * CertificateAlignment;
     }
     return at == table.Size();
 }
