@@ -96,8 +96,8 @@ void InspectPlugin(ByteView file, std::ostream& out) {
     PrintLine(out, "sha256", Sha256Hex(file));
 }
 
-// The installer's version reader reads nothing from such a file, so as the
-// NT build of an installer it would meet start-up's version check unread.
+// The installer's version reader reads nothing from such a file: carried as
+// an installer's NT build, it fails start-up's version check.
 std::string NotPe32Refusal(const std::string& path, const pe32::LayoutCheck& check) {
     return path + " is not a PE32 image: " + NotPe32Reason(check) +
            "; the installer reads nothing from such a file: carrying it as its NT build, it would refuse to start "
