@@ -38,9 +38,13 @@ constexpr std::size_t NtOptionalHeader = 24;
 // Optional header (PE32), from its first byte.
 constexpr std::size_t OptionalMagic = 0;
 constexpr std::uint16_t OptionalMagicPe32 = 0x10B;
+constexpr std::uint16_t OptionalMagicPe32Plus = 0x20B;  // the 64-bit layout, which is not read
+constexpr std::size_t OptionalSizeOfImage = 56;
+constexpr std::size_t OptionalSizeOfHeaders = 60;
 constexpr std::size_t OptionalCheckSum = 64;
 constexpr std::size_t OptionalNumberOfRvaAndSizes = 92;
-constexpr std::size_t OptionalDataDirectory = 96;
+constexpr std::size_t OptionalDataDirectory = 96;  // also the size of the fields before it
+constexpr std::uint32_t MaxDataDirectoryEntries = 16;
 
 // Data directory entries: an RVA (a file offset for the security directory)
 // and a size, by index.
@@ -67,6 +71,8 @@ public:
     explicit SectionHeader(ByteView bytes) : m_bytes(bytes) {}
 
     bool IsWhole() const { return m_bytes.Size() == SectionHeaderSize; }
+    // The name field's bytes (all 8 of a whole header; a shorter name ends with a zero byte).
+    ByteView Name() const { return m_bytes.First(SectionNameSize); }
     // The name field holds `name` (up to 8 bytes; a shorter one ends with a zero byte).
     bool HasName(const char* name) const;
 
@@ -89,6 +95,8 @@ public:
         : m_image(image), m_offset(offset), m_count(count) {}
 
     std::uint16_t Count() const { return m_count; }
+    // The file offset of the first header.
+    std::size_t Offset() const { return m_offset; }
 
     // The header at `index`; false when it begins past the image's end.
     [[nodiscard]] bool At(std::size_t index, SectionHeader& header) const;
@@ -122,6 +130,12 @@ public:
     // optional header puts it (NumberOfRvaAndSizes is not consulted).
     [[nodiscard]] bool DataDirectoryEntry(unsigned index, std::size_t& offset) const {
         return OptionalField(OptionalDataDirectory + index * DataDirectoryEntrySize, offset);
+    }
+
+    // A 32-bit optional header field (`field` counted from its first byte).
+    [[nodiscard]] bool OptionalU32(std::size_t field, std::uint32_t& out) const {
+        std::size_t offset = 0;
+        return OptionalField(field, offset) && m_image.ReadU32(offset, out);
     }
 
     // The address field of data directory entry `index`.

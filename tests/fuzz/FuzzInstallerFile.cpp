@@ -1,11 +1,13 @@
-// Arbitrary bytes as an installer file the preparation tool reads: finding
-// and checking both slots, then the analysis --inspect prints of what they
-// hold; the certificate table.
+// Arbitrary bytes as an installer file the preparation tool reads: the one
+// check of its layout and slots, and the words of a refusal; then the
+// analysis --inspect prints of what the slots hold; the certificate table.
 #include "payload/SlotLocator.h"
 #include "tools/prepare-installer/CertificateTable.h"
 #include "tools/prepare-installer/ImageAnalysis.h"
+#include "tools/prepare-installer/LayoutMessages.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace {
@@ -15,13 +17,22 @@ void ReadAsInstaller(ByteView file) {
     // through the bounded view: a pass over every byte of each input would
     // only slow the fuzzer down.)
     const CertificateTable table = FindCertificateTable(file);
-    if (table.place == CertificateTablePlace::AtEnd && std::size_t{table.offset} + table.size != file.Size())
-        __builtin_trap();  // a table at the end ends where the file ends
+    if (table.place == CertificateTablePlace::AtEnd &&
+        (std::size_t{table.offset} + table.size != file.Size() || table.offset % 8 != 0))
+        __builtin_trap();  // a signature ends where the file ends, and begins on an 8-byte boundary
     InstallerSlots slots;
-    if (LocateSlots(file, slots) != SlotLayoutError::None) return;
+    const SlotLayoutError error = LocateSlots(file, slots);
+    if (error != SlotLayoutError::None) {
+        const std::string why = error == SlotLayoutError::NotPe32 ? NotPe32Reason(slots.layout)
+                                                                   : SlotDamage(file, error, slots);
+        if (why.empty()) __builtin_trap();  // every refusal says what is wrong
+        return;
+    }
     ByteView recordNT, record9x;
     if (!file.Slice(slots.offsetNT, PayloadSlotSize, recordNT) || !file.Slice(slots.offset9x, PayloadSlotSize, record9x))
         __builtin_trap();  // LocateSlots promised both records lie inside the file
+    if (slots.offsetNT < slots.offset9x + PayloadSlotSize && slots.offset9x < slots.offsetNT + PayloadSlotSize)
+        __builtin_trap();  // and apart, since no two sections share bytes
     const ImageAnalysis analysis = AnalyseSlots(recordNT, record9x);
     if ((analysis.refusal == StartupRefusal::None) != analysis.refusalReason.empty())
         __builtin_trap();  // a refusal always says why

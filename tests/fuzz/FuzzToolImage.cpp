@@ -1,14 +1,17 @@
-// Arbitrary bytes as a plug-in image given to the preparation tool: the PE32
-// test, and the analysis that preparing and --inspect print from, of the
-// image by itself and of the slot record the tool builds for it. The input's
-// size picks the ANSI code page, so that every one of them, the double-byte
-// ones among them, has its turn.
+// Arbitrary bytes as a plug-in image given to the preparation tool: the check
+// of its layout and the words of a refusal; the PE32 test, and the analysis
+// that preparing and --inspect print from, of the image by itself and of the
+// slot record the tool builds for it. The input's size picks the ANSI code
+// page, so that every one of them, the double-byte ones among them, has its
+// turn.
 #include "install/PlayerTable.h"
 #include "payload/PayloadSlot.h"
 #include "payload/PeLayout.h"
+#include "payload/PeLayoutCheck.h"
 #include "tools/code-pages/AnsiCodePages.h"
 #include "tools/prepare-installer/CodePageRules.h"
 #include "tools/prepare-installer/ImageAnalysis.h"
+#include "tools/prepare-installer/LayoutMessages.h"
 #include "tools/prepare-installer/StdConversions.h"
 
 #include <cstdint>
@@ -40,7 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // An exact-size copy, so a read one byte past the end trips ASan.
     const std::vector<std::uint8_t> bytes(data, data + size);
     const ByteView image(bytes.data(), bytes.size());
-    (void)pe32::IsPe32(image);
+    // The layout check preparing and --inspect make of an image first.
+    const pe32::LayoutCheck layout = pe32::CheckLayout(image);
+    if (pe32::IsPe32(image) && !layout.IsPe32()) __builtin_trap();  // a PE32 image is damaged at worst
+    if (layout.fault != pe32::LayoutFault::None &&
+        (layout.IsPe32() ? ImageDamage(image, layout) : NotPe32Reason(layout)).empty())
+        __builtin_trap();  // every refusal says what is wrong
     const ImageAnalysis alone = AnalyseImage(image);
     CheckAnalysis(alone);
     // The slot record as the tool builds it, by the slot writer, reused between runs.

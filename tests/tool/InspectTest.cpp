@@ -120,14 +120,77 @@ TEST_P(Inspect, Reports) {
 INSTANTIATE_TEST_SUITE_P(Tool, Inspect, testing::ValuesIn(cases),
                          [](const testing::TestParamInfo<InspectCase>& info) { return std::string(info.param.name); });
 
-TEST(Inspect, RefusesAFileThatIsNoWindowsProgram) {
+// A file --inspect does not report on: one line naming it and what is wrong.
+struct InspectRefusal {
+    const char* name;
+    std::function<fs::path(const ScratchFolder&)> file;
+    std::vector<std::string> says;
+};
+
+fs::path DamagedDll(const ScratchFolder& folder, const std::function<void(Bytes&)>& change) {
+    return ChangedCopy(folder, FixtureNT(), "damaged.dll", change);
+}
+fs::path DamagedInstaller(const ScratchFolder& folder, const std::function<void(Bytes&)>& change) {
+    return ChangedCopy(folder, InstallerExe(), "damaged.exe", change);
+}
+
+const InspectRefusal refusals[] = {
+    {"FileThatIsNoWindowsProgram",
+     [](const ScratchFolder& folder) {
+         WriteBytes(folder / "notes.txt", {'h', 'e', 'l', 'l', 'o', '\n'});
+         return folder / "notes.txt";
+     },
+     {"notes.txt", "does not begin with \"MZ\""}},
+    // No PE32 image at all: the installer would read nothing from it, which
+    // the line says instead of a report of empty fields.
+    {"Pe32PlusDll", [](const ScratchFolder& f) { return DamagedDll(f, [](Bytes& b) { SetOptionalHeaderMagic(b, 0x20B); }); },
+     {"damaged.dll is not a PE32 image", "PE32+", "\"Version info failed\""}},
+    {"DllLfanewPastTheEnd",
+     [](const ScratchFolder& f) {
+         return DamagedDll(f, [](Bytes& b) { SetLfanew(b, static_cast<std::uint32_t>(b.size())); });
+     },
+     {"damaged.dll is not a PE32 image", "e_lfanew", "\"Version info failed\""}},
+    {"Pe32PlusInstaller",
+     [](const ScratchFolder& f) { return DamagedInstaller(f, [](Bytes& b) { SetOptionalHeaderMagic(b, 0x20B); }); },
+     {"damaged.exe is not a PE32 image", "PE32+"}},
+    // Damaged: neither reported as a DLL nor as an installer.
+    {"DllCutByOneByte", [](const ScratchFolder& f) { return DamagedDll(f, [](Bytes& b) { CutEnd(b, 1); }); },
+     {"damaged.dll is damaged: it is cut short"}},
+    {"DllWith65535Sections",
+     [](const ScratchFolder& f) { return DamagedDll(f, [](Bytes& b) { SetNumberOfSections(b, 65535); }); },
+     {"damaged.dll is damaged: ", "65535 sections"}},
+    {"InstallerCutByOneByte", [](const ScratchFolder& f) { return DamagedInstaller(f, [](Bytes& b) { CutEnd(b, 1); }); },
+     {"damaged.exe is damaged: it is cut short", "\".reloc\""}},
+    {"InstallerCutBy4KiB", [](const ScratchFolder& f) { return DamagedInstaller(f, [](Bytes& b) { CutEnd(b, 4096); }); },
+     {"damaged.exe is damaged: it is cut short", "\".rsrc\""}},
+    {"InstallerWith65535Sections",
+     [](const ScratchFolder& f) { return DamagedInstaller(f, [](Bytes& b) { SetNumberOfSections(b, 65535); }); },
+     {"damaged.exe is damaged: ", "65535 sections"}},
+    {"SlotsAtOneOffset", [](const ScratchFolder& f) { return DamagedInstaller(f, PutSlotsAtOneOffset); },
+     {"damaged.exe is damaged: ", "\".slotnt\" and 5 \".slot9x\" overlap"}},
+    {"SlotInsideTheHeaders", [](const ScratchFolder& f) { return DamagedInstaller(f, PutNTSlotInsideTheHeaders); },
+     {"damaged.exe is damaged: ", "inside the headers"}},
+    {"NTSlotSectionOnly",
+     [](const ScratchFolder& f) {
+         return DamagedInstaller(f, [](Bytes& b) { RenameSection(b, ".slot9x", ".slot9y"); });
+     },
+     {"damaged.exe is damaged: ", "no \".slot9x\" section"}},
+};
+
+class InspectRefuses : public testing::TestWithParam<InspectRefusal> {};
+
+TEST_P(InspectRefuses, WithOneLineNamingTheFile) {
     ScratchFolder folder;
-    WriteBytes(folder / "notes.txt", {'h', 'e', 'l', 'l', 'o', '\n'});
-    const ToolResult run = RunTool(folder.Path(), {"--inspect", "notes.txt"});
+    const fs::path file = GetParam().file(folder);
+    const ToolResult run = RunTool(folder.Path(), {"--inspect", file.filename().string()});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(LineCount(run.err), 1) << run.err;
-    EXPECT_NE(run.err.find("notes.txt"), std::string::npos) << run.err;
+    for (const std::string& part : GetParam().says)
+        EXPECT_NE(run.err.find(part), std::string::npos) << "\"" << part << "\" missing in: " << run.err;
 }
+
+INSTANTIATE_TEST_SUITE_P(Tool, InspectRefuses, testing::ValuesIn(refusals),
+                         [](const testing::TestParamInfo<InspectRefusal>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -127,6 +127,75 @@ const Refusal refusals[] = {
      {"already prepared"}},
     {"NotAnInstaller", [](Inputs& in) { fs::copy_file(in.nt, in.installer, fs::copy_options::overwrite_existing); },
      {"installer.exe", "not an installer of this project"}},
+    // A file that is no PE32 image at all.
+    {"InstallerIsPe32Plus",
+     [](Inputs& in) { ChangeFile(in.installer, [](Bytes& b) { SetOptionalHeaderMagic(b, 0x20B); }); },
+     {"installer.exe is not an installer of this project, not even a PE32 image", "PE32+", "64-bit"}},
+    {"InstallerLfanewPastTheEnd",
+     [](Inputs& in) {
+         ChangeFile(in.installer, [](Bytes& b) { SetLfanew(b, static_cast<std::uint32_t>(b.size() + 16)); });
+     },
+     {"not even a PE32 image", "e_lfanew"}},
+    // A damaged installer: the one check of its layout, before anything else
+    // reads it, names what is wrong.
+    {"InstallerCutByOneByte", [](Inputs& in) { ChangeFile(in.installer, [](Bytes& b) { CutEnd(b, 1); }); },
+     {"installer.exe is damaged: it is cut short", "section 12 \".reloc\""}},
+    {"InstallerCutBy4KiB", [](Inputs& in) { ChangeFile(in.installer, [](Bytes& b) { CutEnd(b, 4096); }); },
+     {"installer.exe is damaged: it is cut short", "section 11 \".rsrc\""}},
+    {"SlotsAtOneOffset", [](Inputs& in) { ChangeFile(in.installer, PutSlotsAtOneOffset); },
+     {"installer.exe is damaged: ", "sections 4 \".slotnt\" and 5 \".slot9x\" overlap"}},
+    {"9xSlotInsideTheNTSlot",
+     [](Inputs& in) {
+         ChangeFile(in.installer, [](Bytes& b) {
+             SetSectionField(b, ".slot9x", SectionField::PointerToRawData,
+                             SectionFieldOf(b, ".slotnt", SectionField::PointerToRawData) + 0x200);
+         });
+     },
+     {"is damaged: ", "\".slotnt\" and 5 \".slot9x\" overlap"}},
+    {"SlotInsideTheHeaders", [](Inputs& in) { ChangeFile(in.installer, PutNTSlotInsideTheHeaders); },
+     {"is damaged: ", "section 4 \".slotnt\"", "inside the headers"}},
+    {"SlotsAtOneAddress",
+     [](Inputs& in) {
+         ChangeFile(in.installer, [](Bytes& b) {
+             SetSectionField(b, ".slot9x", SectionField::VirtualAddress,
+                             SectionFieldOf(b, ".slotnt", SectionField::VirtualAddress));
+         });
+     },
+     {"is damaged: ", "overlap in memory"}},
+    {"SectionPastTheImage",
+     [](Inputs& in) {
+         ChangeFile(in.installer, [](Bytes& b) { SetSectionField(b, ".reloc", SectionField::VirtualSize, 0x100000); });
+     },
+     {"is damaged: ", "\".reloc\"", "past the end of the image (SizeOfImage"}},
+    {"SectionDataPastTheEnd",
+     [](Inputs& in) {
+         ChangeFile(in.installer,
+                    [](Bytes& b) { SetSectionField(b, ".rsrc", SectionField::PointerToRawData, 0x7FFFFE00); });
+     },
+     {"is damaged: ", "\".rsrc\" begins at byte 2147483136, but the file has only"}},
+    {"SectionCount65535", [](Inputs& in) { ChangeFile(in.installer, [](Bytes& b) { SetNumberOfSections(b, 65535); }); },
+     {"is damaged: ", "65535 sections", "96"}},
+    {"OptionalHeaderTooShort",
+     [](Inputs& in) { ChangeFile(in.installer, [](Bytes& b) { SetSizeOfOptionalHeader(b, 64); }); },
+     {"is damaged: ", "optional header of 64 bytes"}},
+    {"HeadersPastSizeOfHeaders", [](Inputs& in) { ChangeFile(in.installer, [](Bytes& b) { SetSizeOfHeaders(b, 0x200); }); },
+     {"is damaged: ", "past its SizeOfHeaders (512)"}},
+    {"NTSlotSectionOnly",
+     [](Inputs& in) { ChangeFile(in.installer, [](Bytes& b) { RenameSection(b, ".slot9x", ".slot9y"); }); },
+     {"is damaged: ", "\".slotnt\"", "no \".slot9x\" section"}},
+    {"SlotSectionTwice",
+     [](Inputs& in) { ChangeFile(in.installer, [](Bytes& b) { RenameSection(b, ".slot9x", ".slotnt"); }); },
+     {"is damaged: ", "sections 4 \".slotnt\" and 5 \".slotnt\""}},
+    {"SlotSectionTooSmallInMemory",
+     [](Inputs& in) {
+         ChangeFile(in.installer, [](Bytes& b) { SetSectionField(b, ".slotnt", SectionField::VirtualSize, 0x1000); });
+     },
+     {"is damaged: ", "too small for a payload slot", "4096 in memory"}},
+    // Damaged images are refused alike, naming the image.
+    {"NTImageCut", [](Inputs& in) { ChangeFile(in.nt, [](Bytes& b) { CutEnd(b, 1); }); },
+     {"nt.dll is damaged: it is cut short"}},
+    {"9xImageCut", [](Inputs& in) { ChangeFile(in.win9x, [](Bytes& b) { CutEnd(b, 1); }); },
+     {"9x.dll is damaged: it is cut short"}},
     {"OversizedNT", [](Inputs& in) { PadTo(in.nt, PayloadCapacity + 1); }, {"nt.dll", "524289", "524288"}},
     {"Oversized9x", [](Inputs& in) { PadTo(in.win9x, PayloadCapacity + 1); }, {"9x.dll", "524289", "524288"}},
     {"EmptyNT", [](Inputs& in) { WriteBytes(in.nt, {}); }, {"nt.dll", "empty", "0 bytes", "524288"}},
@@ -144,7 +213,7 @@ const Refusal refusals[] = {
          SetOptionalHeaderMagic(b, 0x20B);
          WriteBytes(in.win9x, b);
      },
-     {"9x.dll", "not a PE32 image"}},
+     {"9x.dll", "not a PE32 image", "PE32+"}},
     {"NTNotPE32",
      [](Inputs& in) {
          Bytes b = ReadBytes(in.nt);

@@ -27,14 +27,7 @@ struct Inputs {
     ToolResult Prepare() const { return Prepare(installer); }
 };
 
-std::size_t SecurityEntryOffset(const Bytes& file) {
-    const std::size_t lfanew = file.at(60) | file.at(61) << 8 | file.at(62) << 16 | file.at(63) << 24;
-    return lfanew + 24 + 96 + 4 * 8;
-}
-
-void PutU32(Bytes& file, std::size_t at, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) file.at(at + i) = static_cast<std::uint8_t>(value >> (8 * i));
-}
+std::size_t SecurityEntryOffset(const Bytes& file) { return NtHeadersAt(file) + 24 + 96 + 4 * 8; }
 
 // Points the security entry at [offset, offset + size).
 void SetSecurityEntry(Bytes& file, std::uint32_t offset, std::uint32_t size) {
@@ -42,10 +35,14 @@ void SetSecurityEntry(Bytes& file, std::uint32_t offset, std::uint32_t size) {
     PutU32(file, SecurityEntryOffset(file) + 4, size);
 }
 
-// A certificate table of `size` bytes appended to the file, as signing does.
+// A certificate table of `size` bytes (a multiple of 8) appended to the file,
+// as signing does: one certificate entry filling it, its header (length,
+// revision 2.0, PKCS#7 signed data) and then stand-in bytes.
 std::uint32_t AppendTable(Bytes& file, std::uint32_t size) {
     const std::uint32_t offset = static_cast<std::uint32_t>(file.size());
     for (std::uint32_t i = 0; i < size; ++i) file.push_back(static_cast<std::uint8_t>(0x30 + i % 7));
+    PutU32(file, offset, size);
+    PutU32(file, offset + 4, 0x00020200);
     SetSecurityEntry(file, offset, size);
     return offset;
 }
@@ -114,10 +111,27 @@ const BadTable badTables[] = {
      "outside the file"},
     {"WhollyOutside", [](Bytes& f) { SetSecurityEntry(f, 0x7FFFFFF0, 8); }, "outside the file"},
     {"AtOffsetZero", [](Bytes& f) { SetSecurityEntry(f, 0, 8); }, "outside the file"},
+    // At the end, but not a table signing writes.
+    {"Misaligned",
+     [](Bytes& f) {
+         f.resize(f.size() + 4, 0);
+         AppendTable(f, 64);
+     },
+     "does not begin on an 8-byte boundary"},
+    {"EntryLongerThanTheTable", [](Bytes& f) { PutU32(f, AppendTable(f, 64), 72); }, "whole certificate entries"},
+    {"EntryShorterThanItsHeader", [](Bytes& f) { PutU32(f, AppendTable(f, 64), 4); }, "whole certificate entries"},
+    {"EntriesShortOfTheTable",
+     [](Bytes& f) {
+         const std::uint32_t at = AppendTable(f, 64);
+         PutU32(f, at, 16);
+         PutU32(f, at + 16, 0);
+     },
+     "whole certificate entries"},
 };
 
 class RefusesCertificateTable : public testing::TestWithParam<BadTable> {};
 
+// --inspect calls such a table damaged, never a signature.
 TEST_P(RefusesCertificateTable, WithOneLineAndNoFile) {
     Inputs in;
     Bytes bytes = ReadBytes(in.installer);
@@ -130,10 +144,64 @@ TEST_P(RefusesCertificateTable, WithOneLineAndNoFile) {
     EXPECT_EQ(LineCount(run.err), 1) << run.err;
     EXPECT_NE(run.err.find(GetParam().says), std::string::npos) << run.err;
     EXPECT_EQ(in.folder.Entries(), before);
+    const ToolResult inspect = RunTool(in.folder.Path(), {"--inspect", in.installer.string()});
+    EXPECT_EQ(inspect.exitCode, 0) << inspect.err;
+    EXPECT_EQ(ParseReport(inspect.out)["signature"], "damaged") << inspect.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(SignedInput, RefusesCertificateTable, testing::ValuesIn(badTables),
                          [](const testing::TestParamInfo<BadTable>& info) { return std::string(info.param.name); });
+
+// The tables preparing takes: a signature (a well-formed table at the end)
+// is removed with a warning; no table, or one of size 0, is none and draws
+// none.
+struct GoodTable {
+    const char* name;
+    std::function<void(Bytes&)> place;
+    const char* signature;  // what --inspect says
+};
+
+const GoodTable goodTables[] = {
+    {"NoTable", [](Bytes&) {}, "none"},
+    {"SizeZeroAtTheEnd", [](Bytes& f) { SetSecurityEntry(f, static_cast<std::uint32_t>(f.size()), 0); }, "none"},
+    {"SizeZeroInside", [](Bytes& f) { SetSecurityEntry(f, 0x200, 0); }, "none"},
+    {"OneCertificate", [](Bytes& f) { AppendTable(f, 1024); }, "present"},
+    {"TwoCertificates",
+     [](Bytes& f) {
+         const std::uint32_t at = AppendTable(f, 64);
+         PutU32(f, at, 20);  // padded to 24
+         PutU32(f, at + 24, 40);
+     },
+     "present"},
+    {"LastCertificateUnpadded",
+     [](Bytes& f) {
+         const std::uint32_t at = AppendTable(f, 64);
+         CutEnd(f, 4);
+         SetSecurityEntry(f, at, 60);
+         PutU32(f, at, 60);
+     },
+     "present"},
+};
+
+class TakesCertificateTable : public testing::TestWithParam<GoodTable> {};
+
+TEST_P(TakesCertificateTable, WarningOnlyOfARemovedSignature) {
+    Inputs in;
+    ChangeFile(in.installer, GetParam().place);
+    const ToolResult inspect = RunTool(in.folder.Path(), {"--inspect", in.installer.string()});
+    ASSERT_EQ(inspect.exitCode, 0) << inspect.err;
+    EXPECT_EQ(ParseReport(inspect.out)["signature"], GetParam().signature) << inspect.out;
+
+    const ToolResult run = in.Prepare();
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const bool removed = std::string(GetParam().signature) == "present";
+    EXPECT_EQ(run.err.find("was signed; its signature was removed") != std::string::npos, removed) << run.err;
+    EXPECT_EQ(LineCount(run.err), removed ? 1 : 0) << run.err;
+    EXPECT_EQ(ParseReport(RunTool(in.folder.Path(), {"--inspect", in.out.string()}).out)["signature"], "none");
+}
+
+INSTANTIATE_TEST_SUITE_P(SignedInput, TakesCertificateTable, testing::ValuesIn(goodTables),
+                         [](const testing::TestParamInfo<GoodTable>& info) { return std::string(info.param.name); });
 
 // The workflow of the README, with osslsigncode and a certificate made now.
 class SigningWorkflow : public testing::Test {

@@ -66,10 +66,82 @@ bool ReplaceOnce(Bytes& bytes, const Bytes& from, const Bytes& to) {
     return true;
 }
 
-void SetOptionalHeaderMagic(Bytes& image, std::uint16_t magic) {
-    const std::size_t lfanew = image.at(60) | image.at(61) << 8 | image.at(62) << 16 | image.at(63) << 24;
-    image.at(lfanew + 24) = static_cast<std::uint8_t>(magic);
-    image.at(lfanew + 25) = static_cast<std::uint8_t>(magic >> 8);
+void SetOptionalHeaderMagic(Bytes& image, std::uint16_t magic) { PutU16(image, NtHeadersAt(image) + 24, magic); }
+
+void PutU16(Bytes& bytes, std::size_t at, std::uint16_t value) {
+    for (int i = 0; i < 2; ++i) bytes.at(at + i) = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+void PutU32(Bytes& bytes, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes.at(at + i) = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+std::uint32_t U32At(const Bytes& bytes, std::size_t at) {
+    return static_cast<std::uint32_t>(bytes.at(at) | bytes.at(at + 1) << 8 | bytes.at(at + 2) << 16) |
+           static_cast<std::uint32_t>(bytes.at(at + 3)) << 24;
+}
+
+std::size_t NtHeadersAt(const Bytes& image) { return U32At(image, 60); }
+void SetLfanew(Bytes& image, std::uint32_t offset) { PutU32(image, 60, offset); }
+void SetNumberOfSections(Bytes& image, std::uint16_t count) { PutU16(image, NtHeadersAt(image) + 6, count); }
+void SetSizeOfOptionalHeader(Bytes& image, std::uint16_t size) { PutU16(image, NtHeadersAt(image) + 20, size); }
+void SetSizeOfHeaders(Bytes& image, std::uint32_t size) { PutU32(image, NtHeadersAt(image) + 24 + 60, size); }
+
+namespace {
+
+// The file offset of the one section header named `name`; 0 and a test
+// failure when there is none.
+std::size_t SectionHeaderAt(const Bytes& image, const std::string& name) {
+    const std::size_t nt = NtHeadersAt(image);
+    const std::size_t count = image.at(nt + 6) | image.at(nt + 7) << 8;
+    const std::size_t table = nt + 24 + (image.at(nt + 20) | image.at(nt + 21) << 8);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t header = table + 40 * i;
+        std::string field(image.begin() + header, image.begin() + header + 8);
+        if (field.substr(0, field.find('\0')) == name) return header;
+    }
+    ADD_FAILURE() << "no section " << name;
+    return 0;
+}
+
+}  // namespace
+
+std::uint32_t SectionFieldOf(const Bytes& image, const std::string& section, SectionField field) {
+    return U32At(image, SectionHeaderAt(image, section) + static_cast<std::size_t>(field));
+}
+
+void SetSectionField(Bytes& image, const std::string& section, SectionField field, std::uint32_t value) {
+    PutU32(image, SectionHeaderAt(image, section) + static_cast<std::size_t>(field), value);
+}
+
+void RenameSection(Bytes& image, const std::string& from, const std::string& to) {
+    const std::size_t header = SectionHeaderAt(image, from);
+    for (std::size_t i = 0; i < 8; ++i) image.at(header + i) = i < to.size() ? static_cast<std::uint8_t>(to[i]) : 0;
+}
+
+void CutEnd(Bytes& bytes, std::size_t count) { bytes.resize(bytes.size() - count); }
+
+void PutSlotsAtOneOffset(Bytes& installer) {
+    SetSectionField(installer, ".slot9x", SectionField::PointerToRawData,
+                    SectionFieldOf(installer, ".slotnt", SectionField::PointerToRawData));
+}
+
+void PutNTSlotInsideTheHeaders(Bytes& installer) {
+    SetSectionField(installer, ".slotnt", SectionField::PointerToRawData, 0x200);
+}
+
+void ChangeFile(const fs::path& file, const std::function<void(Bytes&)>& change) {
+    Bytes bytes = ReadBytes(file);
+    change(bytes);
+    WriteBytes(file, bytes);
+}
+
+fs::path ChangedCopy(const ScratchFolder& folder, const fs::path& file, const std::string& name,
+                     const std::function<void(Bytes&)>& change) {
+    const fs::path copy = folder / name;
+    fs::copy_file(file, copy, fs::copy_options::overwrite_existing);
+    ChangeFile(copy, change);
+    return copy;
 }
 
 bool SetProductVersionMinor(Bytes& image, std::uint16_t minor) {

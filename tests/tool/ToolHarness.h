@@ -5,6 +5,7 @@
 #include "HostFiles.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -48,6 +49,38 @@ bool ReplaceOnce(Bytes& bytes, const Bytes& from, const Bytes& to);
 
 // Sets the PE optional header's magic number (0x10B PE32, 0x20B PE32+).
 void SetOptionalHeaderMagic(Bytes& image, std::uint16_t magic);
+
+// The damage the tables of refusals make to a PE image, field by field. The
+// offsets are spelled here, not taken from payload/PeLayout.h, so that a
+// wrong one there shows as a failing test.
+void PutU16(Bytes& bytes, std::size_t at, std::uint16_t value);
+void PutU32(Bytes& bytes, std::size_t at, std::uint32_t value);
+std::uint32_t U32At(const Bytes& bytes, std::size_t at);
+// The file offset of the NT headers (e_lfanew).
+std::size_t NtHeadersAt(const Bytes& image);
+void SetLfanew(Bytes& image, std::uint32_t offset);
+void SetNumberOfSections(Bytes& image, std::uint16_t count);
+void SetSizeOfOptionalHeader(Bytes& image, std::uint16_t size);
+void SetSizeOfHeaders(Bytes& image, std::uint32_t size);
+
+// Fields of a section header, by their offset in it.
+enum class SectionField : std::size_t { VirtualSize = 8, VirtualAddress = 12, SizeOfRawData = 16, PointerToRawData = 20 };
+// A field of the one section of that name; a missing section fails the test.
+std::uint32_t SectionFieldOf(const Bytes& image, const std::string& section, SectionField field);
+void SetSectionField(Bytes& image, const std::string& section, SectionField field, std::uint32_t value);
+void RenameSection(Bytes& image, const std::string& from, const std::string& to);
+// Removes the last `count` bytes, as a copy that broke off would.
+void CutEnd(Bytes& bytes, std::size_t count);
+// An installer's 9x slot section pointed at the NT slot's raw data; the NT
+// slot section pointed into the headers.
+void PutSlotsAtOneOffset(Bytes& installer);
+void PutNTSlotInsideTheHeaders(Bytes& installer);
+
+// Changes the file's bytes in place.
+void ChangeFile(const fs::path& file, const std::function<void(Bytes&)>& change);
+// A copy of `file` named `name` in `folder`, with `change` made to its bytes.
+fs::path ChangedCopy(const ScratchFolder& folder, const fs::path& file, const std::string& name,
+                     const std::function<void(Bytes&)>& change);
 
 // Sets the low half of dwProductVersionMS in the fixed file information,
 // which is the second number of the version text.

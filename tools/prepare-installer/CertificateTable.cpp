@@ -21,6 +21,22 @@ bool EndOfSectionData(const pe32::Headers& headers, std::uint64_t& end) {
     return true;
 }
 
+constexpr std::size_t CertificateAlignment = 8;
+constexpr std::uint32_t CertificateHeaderSize = 8;  // dwLength, wRevision, wCertificateType
+
+// The entries follow one another on 8-byte boundaries, each at least its
+// header long, and the last ends where the table does (padded or not).
+bool HoldsWholeCertificates(ByteView table) {
+    std::size_t at = 0;
+    while (at < table.Size()) {
+        std::uint32_t length = 0;
+        if (!table.ReadU32(at, length) || length < CertificateHeaderSize || length > table.Size() - at) return false;
+        if (length == table.Size() - at) return true;
+        at += (std::size_t{length} + CertificateAlignment - 1) / CertificateAlignment * CertificateAlignment;
+    }
+    return at == table.Size();
+}
+
 }  // namespace
 
 CertificateTable FindCertificateTable(ByteView file) {
@@ -35,18 +51,21 @@ CertificateTable FindCertificateTable(ByteView file) {
         !file.ReadU32(entry, pe32::DataDirectoryAddressField, table.offset) ||
         !file.ReadU32(entry, pe32::DataDirectorySizeField, table.size))
         return table;
-    if (table.offset == 0 && table.size == 0) return table;
+    // Whatever the offset, a table of no bytes holds no signature.
+    if (table.size == 0) return table;
     table.entryOffset = entry;
 
     std::uint64_t sectionsEnd = 0;
-    if (table.offset == 0 || !file.Contains(table.offset, table.size)) {
+    ByteView bytes;
+    if (table.offset == 0 || !file.Slice(table.offset, table.size, bytes)) {
         table.place = CertificateTablePlace::OutsideFile;
-    } else if (std::size_t{table.offset} + table.size == file.Size() && EndOfSectionData(headers, sectionsEnd) &&
-               table.offset >= sectionsEnd &&
-               table.offset >= entry + DataDirectoryEntrySize) {
-        table.place = CertificateTablePlace::AtEnd;
-    } else {
+    } else if (std::size_t{table.offset} + table.size != file.Size() || !EndOfSectionData(headers, sectionsEnd) ||
+               table.offset < sectionsEnd || table.offset < entry + DataDirectoryEntrySize) {
         table.place = CertificateTablePlace::Elsewhere;
+    } else if (table.offset % CertificateAlignment != 0) {
+        table.place = CertificateTablePlace::Misaligned;
+    } else {
+        table.place = HoldsWholeCertificates(bytes) ? CertificateTablePlace::AtEnd : CertificateTablePlace::Malformed;
     }
     return table;
 }

@@ -4,6 +4,7 @@
 #include "CodePageRules.h"
 #include "ImageAnalysis.h"
 #include "InstallerFile.h"
+#include "LayoutMessages.h"
 #include "PeChecksum.h"
 #include "Sha256.h"
 #include "StdConversions.h"
@@ -55,6 +56,17 @@ const char* ChecksumText(ChecksumState state) {
     return "none";
 }
 
+// Only a well-formed table at the end is a signature; no table, or one of
+// size 0, is none.
+const char* SignatureText(CertificateTablePlace place) {
+    switch (place) {
+        case CertificateTablePlace::None: return "none";
+        case CertificateTablePlace::AtEnd: return "present";
+        default: break;
+    }
+    return "damaged";
+}
+
 std::string SlotDigest(const SlotContents& slot) { return slot.IsPrepared() ? Sha256Hex(slot.image) : ""; }
 
 std::string SlotState(const SlotContents& slot) {
@@ -71,8 +83,7 @@ void InspectInstaller(const InstallerFile& installer, std::ostream& out) {
     PrintLine(out, "slot-9x", SlotState(win9x));
     PrintVerdict(out, analysis);
     PrintLine(out, "checksum", ChecksumText(CheckPeChecksum(installer.Bytes())));
-    const bool isSigned = FindCertificateTable(installer.Bytes()).place != CertificateTablePlace::None;
-    PrintLine(out, "signature", isSigned ? "present" : "none");
+    PrintLine(out, "signature", SignatureText(FindCertificateTable(installer.Bytes()).place));
     PrintLine(out, "slot-nt-sha256", SlotDigest(nt));
     PrintLine(out, "slot-9x-sha256", SlotDigest(win9x));
 }
@@ -83,6 +94,15 @@ void InspectPlugin(ByteView file, std::ostream& out) {
     PrintIdentity(out, analysis);
     PrintVerdict(out, analysis);
     PrintLine(out, "sha256", Sha256Hex(file));
+}
+
+// The installer's version reader reads nothing from such a file: carried as
+// an installer's NT build, it fails start-up's version check.
+std::string NotPe32Refusal(const std::string& path, const pe32::LayoutCheck& check) {
+    return path + " is not a PE32 image: " + NotPe32Reason(check) +
+           "; the installer reads nothing from such a file: carrying it as its NT build, it would refuse to start "
+           "with \"" +
+           RefusalText(StartupRefusal::VersionInfoFailed) + "\"";
 }
 
 }  // namespace
@@ -99,10 +119,9 @@ void RunInspect(const std::string& path, std::ostream& out) {
     const SlotLayoutError error = LocateSlots(file.Bytes(), file.slots);
     switch (error) {
         case SlotLayoutError::None: InspectInstaller(file, out); return;
-        case SlotLayoutError::NotPe32:
-        case SlotLayoutError::MissingSection: InspectPlugin(file.Bytes(), out); return;
-        case SlotLayoutError::DuplicateSection:
-        case SlotLayoutError::BadSection: break;
+        case SlotLayoutError::NoSlotSections: InspectPlugin(file.Bytes(), out); return;
+        case SlotLayoutError::NotPe32: throw ToolError(NotPe32Refusal(path, file.slots.layout));
+        default: break;
     }
-    throw ToolError(path + " looks like an installer of this project, but " + SlotLayoutErrorText(error));
+    throw ToolError(DamagedText(path, SlotDamage(file.Bytes(), error, file.slots)));
 }

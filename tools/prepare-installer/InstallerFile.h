@@ -30,14 +30,6 @@ private:
 };
 
 // Reads an installer of this project and finds its slots; refuses anything
-// else, naming `path`.
-inline InstallerFile ReadInstallerFile(const std::string& path) {
-    InstallerFile installer;
-    installer.file = ReadFileBytes(path, MaxInstallerFileSize);
-    if (installer.file.size > MaxInstallerFileSize)
-        throw ToolError(path + " is not an installer of this project: far too large");
-    const SlotLayoutError error = LocateSlots(installer.Bytes(), installer.slots);
-    if (error != SlotLayoutError::None)
-        throw ToolError(path + " is not an installer of this project: " + SlotLayoutErrorText(error));
-    return installer;
-}
+// else, naming `path`: a file that is no PE32 image, a damaged one, one
+// without payload slots.
+InstallerFile ReadInstallerFile(const std::string& path);

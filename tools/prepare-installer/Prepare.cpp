@@ -4,12 +4,13 @@
 #include "CodePageRules.h"
 #include "ImageAnalysis.h"
 #include "InstallerFile.h"
+#include "LayoutMessages.h"
 #include "PeChecksum.h"
 #include "PluginImage.h"
 #include "StdConversions.h"
 #include "ToolError.h"
 
-#include "payload/PeLayout.h"
+#include "payload/PeLayoutCheck.h"
 
 #include <algorithm>
 
@@ -40,7 +41,13 @@ InstallerFile ReadUnpreparedInstaller(const std::string& path, CertificateTable&
         throw ToolError(path + " has a certificate table that does not sit at the end of the file; "
                                "start from the installer as built, unsigned");
     if (table.place == CertificateTablePlace::OutsideFile)
-        throw ToolError(path + " is damaged: its certificate table entry points outside the file");
+        throw ToolError(DamagedText(path, "its certificate table entry points outside the file"));
+    if (table.place == CertificateTablePlace::Misaligned)
+        throw ToolError(DamagedText(path, "its certificate table at byte " + std::to_string(table.offset) +
+                                              " does not begin on an 8-byte boundary"));
+    if (table.place == CertificateTablePlace::Malformed)
+        throw ToolError(DamagedText(path, "its certificate table of " + std::to_string(table.size) +
+                                              " bytes is not filled by whole certificate entries"));
     return installer;
 }
 
@@ -58,9 +65,14 @@ std::string SignatureRemovedWarning(const std::string& installer, const std::str
                     std::to_string(SelectedCodePage())) + ": " + analysis.refusalReason);
 }
 
+// A damaged image is refused here; one that is not PE32 at all is left to
+// the checks that say what the installer makes of it.
 FileContents ReadImage(const std::string& path) {
     FileContents image = ReadFileBytes(path, PayloadCapacity);
     CheckImageFits(path, image);
+    const pe32::LayoutCheck layout = pe32::CheckLayout(ViewOf(image.bytes));
+    if (layout.fault != pe32::LayoutFault::None && layout.IsPe32())
+        throw ToolError(DamagedText(path, ImageDamage(ViewOf(image.bytes), layout)));
     return image;
 }
 
@@ -90,8 +102,9 @@ void RunPrepare(const Options& options, std::ostream& out, std::ostream& err) {
     const InstallerFile installer = ReadUnpreparedInstaller(options.installer, table);
     const FileContents imageNT = ReadImage(options.ntImage);
     const FileContents image9x = ReadImage(options.image9x);
-    if (!pe32::IsPe32(ViewOf(image9x.bytes)))
-        throw ToolError(options.image9x + " is not a PE32 image (a 32-bit Windows DLL)");
+    const pe32::LayoutCheck layout9x = pe32::CheckLayout(ViewOf(image9x.bytes));
+    if (layout9x.fault != pe32::LayoutFault::None)
+        throw ToolError(options.image9x + " is not a PE32 image (a 32-bit Windows DLL): " + NotPe32Reason(layout9x));
 
     const std::vector<std::uint8_t> recordNT = MakeSlotRecord(ViewOf(imageNT.bytes));
     const std::vector<std::uint8_t> record9x = MakeSlotRecord(ViewOf(image9x.bytes));
