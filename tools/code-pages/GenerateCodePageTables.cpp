@@ -275,7 +275,7 @@ std::string CaseText(const CodePageInfo& info, const std::vector<Equal>& equals,
         "//           them; ended by 0, 0\n";
     text += "CODE_PAGE_EQUALS(" + n + ") = {\n";
     for (const Equal& entry : equals)
-        text += "{" + (entry.after == 0 ? std::string("0") : Hex(entry.after, 2)) + ", " +
+        text += "{" + (entry.after == 0 ? std::string("0") : Hex(entry.after, entry.after > 0xFF ? 4 : 2)) + ", " +
                 Hex(entry.character, entry.character > 0xFF ? 4 : 2) + ", " +
                 (entry.letters ? "\"" + *entry.letters + "\"" : std::string("nullptr")) + "},\n";
     text += "{0, 0, nullptr}};\n";
@@ -314,7 +314,9 @@ bool WriteCase(const std::string& folder, const CodePageInfo& info) {
         if (!EqualRun("", characters[i], runs, alone[i])) return false;
         if (!alone[i]) continue;
         equals.push_back({0, BytesValue(characters[i]), alone[i]});
-        if (alone[i]->size() == 1) letters.push_back(i);
+        // A lead byte alone would take the character after it.
+        const bool loneLead = characters[i].size() == 1 && info.IsLead(static_cast<unsigned char>(characters[i][0]));
+        if (alone[i]->size() == 1 && !loneLead) letters.push_back(i);
     }
     for (std::size_t before : letters)
         for (std::size_t i = 0; i < characters.size(); ++i) {

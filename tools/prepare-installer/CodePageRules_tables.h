@@ -16,9 +16,10 @@ unsigned SelectedTableCodePage();
 
 // WideCharToMultiByte in the selected code page (no flags, best fit, the
 // default character); compared and lower-cased as lstrcmpiA and
-// CharLowerBuffA do there. The comparison is exact in whether two texts are
-// equal where one of them is made of the letters of "in_" and ".dll", the
-// two the installer compares with; its order is not the system's.
+// CharLowerBuffA do there. The comparison is exact in what the installer
+// asks of it, whether the first three bytes of a name equal "in_" and the
+// last four ".dll"; between other texts it takes characters other than
+// those letters by their units lowered, and its order is not the system's.
 const TextRules& TableTextRules();
 
 // Bytes of the selected code page as UTF-8; bytes that are no character
