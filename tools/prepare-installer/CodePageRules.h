@@ -29,6 +29,6 @@ const TextRules& CodePageTextRules();
 // character become U+FFFD.
 std::string CodePageTextToUtf8(const CString& text);
 
-// Said after a value this build could only guess. Every prediction is exact
-// now (ImageAnalysis marks none), so it is never printed.
+// Said after a value this build could only guess. Both builds predict
+// exactly and ImageAnalysis marks no value, so it is never printed.
 std::string InexactNote();
