@@ -47,6 +47,14 @@ const Prediction predictions[] = {
     {"cyrillic-product", 1252, "?????? v1.23", "demo"},
     {"cyrillic-product", 1251, "\u041f\u0440\u0438\u0432\u0435\u0442 v1.23", "demo"},
     {"cyrillic-product", 932, "\u041f\u0440\u0438\u0432\u0435\u0442 v1.23", "demo"},
+    // The code page's letter case, not Unicode's (tool.wine.letter-case).
+    {"case-dotted-i", 1254, "Demo Plugin v1.23", "d\u0130z\u0130"},
+    {"case-dotted-i", 1252, "Demo Plugin v1.23", "dizi"},
+    {"case-dotted-i-prefix", 1254, "", ""},
+    {"case-dotted-i-prefix", 1252, "Demo Plugin v1.23", "demo"},
+    {"case-roman-one", 936, "Demo Plugin v1.23", "\u2170demo"},
+    {"case-sound-mark-suffix", 932, "Demo Plugin v1.23", "demo"},
+    {"case-ohm", 949, "Demo Plugin v1.23", "\u2126demo"},
 };
 
 class Predicts : public testing::TestWithParam<Prediction> {};
@@ -111,6 +119,20 @@ TEST(CodePage, RefusalByTheConversionIsCertain) {
     EXPECT_EQ(prepare.exitCode, 1);
     EXPECT_EQ(LineCount(prepare.err), 1) << prepare.err;
     EXPECT_NE(prepare.err.find("\"?n_demo.dll\" in code page 1252, does not begin with \"in_\""), std::string::npos)
+        << prepare.err;
+    EXPECT_FALSE(fs::exists(folder / "out.exe"));
+}
+
+// Code page 950 has a capital roman numeral one but not its small form: the
+// installer's lower-casing makes it "?", which no file name may hold.
+TEST(CodePage, RefusalByTheLowerCasing) {
+    ScratchFolder folder;
+    const ToolResult prepare = Prepare(folder, Variant("case-roman-one"), 950);
+    EXPECT_EQ(prepare.exitCode, 1);
+    EXPECT_EQ(LineCount(prepare.err), 1) << prepare.err;
+    EXPECT_NE(prepare.err.find("\"Original filename failed\" in code page 950: its original file name "
+                               "\"in_\u2160demo.dll\" holds a character that a file name may not hold"),
+              std::string::npos)
         << prepare.err;
     EXPECT_FALSE(fs::exists(folder / "out.exe"));
 }

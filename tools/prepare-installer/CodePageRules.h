@@ -2,11 +2,13 @@
 // AnsiCodePages): the version texts converted from UTF-16 into that code
 // page, the file-name comparison and the lower-casing done by its characters.
 //
-// The Windows build converts through the system (the installer's own
-// conversion, comparison and lower-casing), so its results are the
-// installer's. The Linux build converts by the tables of tools/code-pages,
-// which hold what Windows' own conversion gives, best fit included; it
-// compares and lower-cases letters by Unicode's case rules.
+// Both builds predict every one of them exactly. The Windows build uses the
+// system's own functions (the installer's conversion, comparison and
+// lower-casing) when the code page is the one its system runs; for any
+// other, and the Linux build for all of them, the tables of tools/code-pages
+// hold what those functions do on a system of that code page: the
+// conversion, best fit included, the letters lstrcmpiA takes as those of
+// "in_" and ".dll", and what CharLowerBuffA makes of each character.
 #pragma once
 
 #include "app/StartupChecks.h"
@@ -17,26 +19,16 @@
 constexpr unsigned DefaultCodePage = 1252;
 
 // Makes `codePage` the one CodePageTextRules uses; false when it is no ANSI
-// code page, or this system cannot convert to it.
+// code page.
 bool SelectCodePage(unsigned codePage);
 unsigned SelectedCodePage();
 
 const TextRules& CodePageTextRules();
 
-// Bytes of the selected code page as UTF-8, for printing.
+// Bytes of the selected code page as UTF-8, for printing; bytes that are no
+// character become U+FFFD.
 std::string CodePageTextToUtf8(const CString& text);
 
-// False when what this build predicts for the UTF-8 text may differ from
-// what the installer makes of it on a system of the selected code page.
-bool PredictsExactly(const std::string& utf8);
-
-// True when every byte is ASCII: such a text is the same in every code page
-// this tool knows, so its prediction is exact on every build.
-inline bool IsAscii(const std::string& text) {
-    for (char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    return true;
-}
-
-// Said on a line whose value is not exact, after the value.
+// Said after a value this build could only guess. Both builds predict
+// exactly and ImageAnalysis marks no value, so it is never printed.
 std::string InexactNote();

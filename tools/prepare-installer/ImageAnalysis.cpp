@@ -125,8 +125,6 @@ ImageAnalysis Analyse(const PayloadCheck& check, ByteView imageNT) {
     analysis.refusal = check.refusal;
     analysis.identity = ReadIdentity(imageNT);
     const PluginIdentity& id = analysis.identity;
-    analysis.titleExact = PredictsExactly(ToStd(id.productName)) && PredictsExactly(ToStd(id.versionText));
-    analysis.nameExact = PredictsExactly(ToStd(id.originalFileName));
     if (check.refusal == StartupRefusal::None) {
         analysis.displayTitle = CodePageTextToUtf8(check.displayTitle);
         analysis.baseName = CodePageTextToUtf8(check.baseName);

@@ -19,6 +19,8 @@ struct ImageAnalysis {
     std::string displayTitle;                       // empty unless the image passes start-up's checks
     std::string baseName;                           // empty unless the image passes start-up's checks
     std::vector<PlayerFileNames> fileNames;         // from baseName, one for each player
+    // Both builds predict every ANSI code page exactly (CodePageRules.h), so
+    // these stay true.
     bool titleExact = true;  // the title's texts convert exactly
     bool nameExact = true;   // the original file name converts exactly (base name, file names, verdict)
     std::string refusalReason;  // what is missing or wrong, for messages; empty when start-up accepts
