@@ -60,7 +60,15 @@ void ReportRedirection(ReportTo report, const fs::path& capture, std::string& be
             return;
         }
         case ReportTo::ClosedStream: redirection = ">&-"; return;
+        case ReportTo::Terminal: redirection = "2>&1"; return;
     }
+}
+
+// The tool's command run on a terminal of its own: what it shows is the
+// output of script, captured; the typescript goes beside it.
+std::string OnTerminal(const std::string& command, const fs::path& capture) {
+    return "script -qec " + ShellQuoted(command) + " " + ShellQuoted((capture / "typescript").string()) + " >" +
+           ShellQuoted((capture / "out").string());
 }
 
 }  // namespace
@@ -71,10 +79,13 @@ ToolResult RunTool(const fs::path& folder, const std::vector<std::string>& args,
     fs::create_directories(capture);
     std::string before, redirection;
     ReportRedirection(options.report, capture, before, redirection);
-    std::string command = "cd " + ShellQuoted(folder.string()) + " && " + options.shellPrefix + before + " exec " +
-                          ToolCommand(options);
-    for (const std::string& arg : args) command += " " + ShellQuoted(arg);
-    command += " " + redirection + " 2>" + ShellQuoted((capture / "err").string());
+    std::string tool = ToolCommand(options);
+    for (const std::string& arg : args) tool += " " + ShellQuoted(arg);
+    std::string command = "cd " + ShellQuoted(folder.string()) + " && " + options.shellPrefix + before + " exec ";
+    if (options.report == ReportTo::Terminal)
+        command += OnTerminal(tool + " " + redirection, capture);
+    else
+        command += tool + " " + redirection + " 2>" + ShellQuoted((capture / "err").string());
     const int status = std::system(command.c_str());
     ToolResult result;
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -91,6 +102,8 @@ ToolResult RunTool(const fs::path& folder, const std::vector<std::string>& args,
     options.launcher = launcher;
     return RunTool(folder, args, options);
 }
+
+bool HaveTerminals() { return fs::exists("/usr/bin/script") || fs::exists("/bin/script"); }
 
 bool CanMakeDeviceNodes() {
     static const bool can = [] {

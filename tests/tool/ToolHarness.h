@@ -26,8 +26,10 @@ std::string ShellQuoted(const std::string& text);
 enum class ToolBuild { Linux, Windows };
 
 // Where the report on stdout goes: captured, or somewhere it cannot be
-// written (a full device made with mknod, a pipe nobody reads, no stdout).
-enum class ReportTo { Capture, FullDevice, BrokenPipe, ClosedStream };
+// written (a full device made with mknod, a pipe nobody reads, no stdout),
+// or a terminal (script(1)'s, stderr with it): on it the Windows build
+// writes through the console.
+enum class ReportTo { Capture, FullDevice, BrokenPipe, ClosedStream, Terminal };
 
 struct RunOptions {
     ToolBuild build = ToolBuild::Linux;
@@ -44,6 +46,16 @@ ToolResult RunTool(const fs::path& folder, const std::vector<std::string>& args,
 
 // Only root may make a device node; a case that needs one skips otherwise.
 bool CanMakeDeviceNodes();
+
+// script(1), which ReportTo::Terminal runs the tool in, is installed.
+bool HaveTerminals();
+
+// The builds by name, for a case run on each.
+struct BuildName {
+    std::string operator()(const testing::TestParamInfo<ToolBuild>& info) const {
+        return info.param == ToolBuild::Windows ? "Windows" : "Linux";
+    }
+};
 
 // Which builds a row of a table concerns.
 enum class Builds { Both, LinuxOnly, WindowsOnly };
@@ -63,6 +75,12 @@ std::vector<OnBuild<Row>> RowsFor(ToolBuild build, const Row (&table)[N]) {
         if (row.builds == Builds::Both || (row.builds == Builds::LinuxOnly) == (build == ToolBuild::Linux))
             rows.push_back({row, build});
     return rows;
+}
+
+// In gtest's messages a row is its name and its build.
+template <class Row>
+void PrintTo(const OnBuild<Row>& param, std::ostream* out) {
+    *out << param.row.name << (param.build == ToolBuild::Windows ? " (Windows build)" : " (Linux build)");
 }
 
 // A row's case is named by the row's field `name`.

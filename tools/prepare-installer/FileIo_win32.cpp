@@ -42,7 +42,7 @@ public:
     bool Close() {
         const HANDLE h = m_h;
         m_h = INVALID_HANDLE_VALUE;
-        return ::CloseHandle(h) != 0;
+        return h == INVALID_HANDLE_VALUE || ::CloseHandle(h) != 0;
     }
 
 private:
@@ -68,15 +68,13 @@ bool IsDiskFile(HANDLE file) { return ::GetFileType(file) == FILE_TYPE_DISK; }
     throw ToolError(name + " is " + kind + ", not a file the tool may replace; name another output file");
 }
 
-// The full path a symbolic link leads to, in the long form.
-std::string FinalPath(HANDLE file, const std::string& name) {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n = ::GetFinalPathNameByHandleW(file, &path[0], static_cast<DWORD>(path.size()), 0);
-        if (n == 0) Fail("write", name, ::GetLastError());
-        if (n < path.size()) return Utf8Of(path.substr(0, n));
-        path.resize(n);
-    }
+// The full path of the file `full` leads to, symbolic links followed, in the
+// long form. Wine answers only for a path shorter than MAX_PATH: a longer one
+// is taken as it is.
+std::string FinalPath(HANDLE file, const std::string& full) {
+    std::wstring path(32768, L'\0');
+    const DWORD n = ::GetFinalPathNameByHandleW(file, &path[0], static_cast<DWORD>(path.size()), 0);
+    return n == 0 || n >= path.size() ? full : Utf8Of(path.substr(0, n));
 }
 
 // The folder and the name a full path ends in.
@@ -101,7 +99,7 @@ OutputFile NewOutput(const std::string& name, const std::string& full) {
     return output;
 }
 
-OutputFile ExistingOutput(const std::string& name, HANDLE handle) {
+OutputFile ExistingOutput(const std::string& name, const std::string& full, HANDLE handle) {
     // Asked first: a pipe or a device may not answer the questions for files.
     if (!IsDiskFile(handle)) RefuseOutputKind(name, ::GetFileType(handle) == FILE_TYPE_PIPE ? "a pipe" : "a device");
     BY_HANDLE_FILE_INFORMATION info;
@@ -112,7 +110,7 @@ OutputFile ExistingOutput(const std::string& name, HANDLE handle) {
     if (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) Fail("write", name, ERROR_ACCESS_DENIED);
     OutputFile output;
     output.name = name;
-    output.path = FinalPath(handle, name);
+    output.path = FinalPath(handle, full);
     output.identity = IdentityOf(info);
     output.exists = true;
     return output;
@@ -184,7 +182,7 @@ OutputFile LocateOutput(const std::string& name) {
     std::string full;
     if (!FullPath(name, full)) Fail("write", name, ::GetLastError());
     Handle handle(OpenToLook(full));
-    if (handle.Valid()) return ExistingOutput(name, handle.Get());
+    if (handle.Valid()) return ExistingOutput(name, full, handle.Get());
     const DWORD error = ::GetLastError();
     if (error != ERROR_FILE_NOT_FOUND) Fail("write", name, error);
     return NewOutput(name, full);
@@ -209,6 +207,8 @@ std::string WriteTemporary(const OutputFile& output, const std::vector<std::uint
         if (!::FlushFileBuffers(file.Get())) Fail("write", output.name, ::GetLastError());
         if (!file.Close()) Fail("write", output.name, ::GetLastError());
     } catch (...) {
+        // Closed first: an open file cannot be deleted.
+        file.Close();
         ::DeleteFileW(SystemPath(temporary).c_str());
         throw;
     }
