@@ -98,11 +98,12 @@ const Refusal refusals[] = {
      {"--extract-nt", "nt.dll"}, "not an installer"},
     // One file under two names, however they are spelled: neither is written.
     {"BothToOneFile", [](const Prepared&) {}, {"--extract-nt", "same.dll", "--extract-9x", "same.dll"}, "same file"},
-    {"BothToOneFileByRelativeAndFullPath", [](const Prepared&) {}, {"--extract-nt", "./s.dll", "--extract-9x", "$PWD/s.dll"},
-     "same file"},
+    {"BothToOneFileByRelativeAndFullPath", [](const Prepared&) {},
+     {"--extract-nt", "./s.dll", "--extract-9x", "$PWD/s.dll"}, "same file"},
     {"BothToOneFileThroughDotDot", [](const Prepared& p) { fs::create_directory(p.folder / "sub"); },
      {"--extract-nt", "s.dll", "--extract-9x", "sub/../s.dll"}, "same file"},
-    {"BothToOneFileThroughALinkedFolder", [](const Prepared& p) { fs::create_directory_symlink(".", p.folder / "alias"); },
+    {"BothToOneFileThroughALinkedFolder",
+     [](const Prepared& p) { fs::create_directory_symlink(".", p.folder / "alias"); },
      {"--extract-nt", "s.dll", "--extract-9x", "alias/s.dll"}, "same file"},
     {"BothToOneFileThroughASymbolicLink",
      [](const Prepared& p) {
@@ -149,8 +150,8 @@ const Refusal refusals[] = {
          Keep(p);
          fs::create_symlink("nowhere.dll", p.folder / "link.dll");
      },
-     {"--extract-nt", "keep.dll", "--extract-9x", "link.dll"}, "link.dll is a symbolic link to a file that does not exist",
-     Builds::LinuxOnly},
+     {"--extract-nt", "keep.dll", "--extract-9x", "link.dll"},
+     "link.dll is a symbolic link to a file that does not exist", Builds::LinuxOnly},
     // A report that cannot be written: neither output is put in place.
     {"ReportToAFullDevice", Keep, {"--extract-nt", "keep.dll", "--extract-9x", "9x.dll"},
      "cannot write the report to standard output", Builds::Both, ReportTo::FullDevice},

@@ -75,7 +75,8 @@ TEST_P(Paths, AreReadWrittenAndPrintedWhole) {
 
     const ToolResult inspect = RunTool(folder.Path(), {"--inspect", named(".exe")}, options);
     EXPECT_EQ(inspect.exitCode, 0) << inspect.err;
-    EXPECT_EQ(ParseReport(inspect.out)["slot-nt"], "prepared, " + std::to_string(fs::file_size(FixtureNT())) + " bytes");
+    EXPECT_EQ(ParseReport(inspect.out)["slot-nt"],
+              "prepared, " + std::to_string(fs::file_size(FixtureNT())) + " bytes");
 
     const ToolResult extract = RunTool(folder.Path(), {"--extract-nt", named(".dll"), "--extract-9x",
                                                         named("9x.dll"), named(".exe")}, options);
@@ -154,7 +155,8 @@ TEST_P(WritesThrough, ASymbolicLinkToItsTarget) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(fs::is_symlink(folder / "link"));
     EXPECT_EQ(fs::read_symlink(folder / "link"), "real/target");
-    EXPECT_TRUE(ReadBytes(folder / "real" / "target") == (row.extracting ? ReadBytes(FixtureNT()) : ReadBytes(prepared)));
+    const Bytes written = row.extracting ? ReadBytes(FixtureNT()) : ReadBytes(prepared);
+    EXPECT_TRUE(ReadBytes(folder / "real" / "target") == written);
     EXPECT_EQ(fs::directory_iterator(folder / "real")->path().filename(), "target");
     EXPECT_EQ(std::distance(fs::directory_iterator(folder / "real"), fs::directory_iterator()), 1)
         << "no temporary file left beside the target";
@@ -278,7 +280,8 @@ TEST_P(OptionValues, AfterEqualsAreTheSame) {
     RunOptions options;
     options.build = GetParam();
     const std::string nt = FixtureNT().string(), win9x = Fixture9x().string(), installer = InstallerExe().string();
-    const ToolResult apart = RunTool(folder.Path(), {"--nt", nt, "--9x", win9x, "--output", "a.exe", installer}, options);
+    const ToolResult apart =
+        RunTool(folder.Path(), {"--nt", nt, "--9x", win9x, "--output", "a.exe", installer}, options);
     const ToolResult joined =
         RunTool(folder.Path(), {"--nt=" + nt, "--9x=" + win9x, "--output=b.exe", installer}, options);
     ASSERT_EQ(apart.exitCode, 0) << apart.err;

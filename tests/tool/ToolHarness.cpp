@@ -22,8 +22,9 @@ namespace {
 std::string WinePrefix() {
     static const std::string prefix = [] {
         const std::string path = TOOL_WINE_PREFIX;
-        const std::string make = "[ -f " + ShellQuoted(path + "/system.reg") + " ] || " + ShellQuoted(MAKE_WINE_PREFIX) +
-                                 " " + ShellQuoted(path) + " >" + ShellQuoted(path + ".log") + " 2>&1";
+        const std::string make = "[ -f " + ShellQuoted(path + "/system.reg") + " ] || " +
+                                 ShellQuoted(MAKE_WINE_PREFIX) + " " + ShellQuoted(path) + " >" +
+                                 ShellQuoted(path + ".log") + " 2>&1";
         const std::string command = "flock " + ShellQuoted(path + ".lock") + " sh -c " + ShellQuoted(make);
         if (std::system(command.c_str()) != 0) ADD_FAILURE() << "cannot make the wine prefix " << path;
         return path;

@@ -220,6 +220,13 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv) {
     return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
 }
 
-StandardStreams::StandardStreams() { std::signal(SIGPIPE, SIG_IGN); }
+namespace {
+void (*pipeHandlerBefore)(int) = SIG_DFL;
+}
 
-StandardStreams::~StandardStreams() = default;
+StandardStreams::StandardStreams() { pipeHandlerBefore = std::signal(SIGPIPE, SIG_IGN); }
+
+StandardStreams::~StandardStreams() {
+    // Put back as it was; nothing is left to do when that fails.
+    if (pipeHandlerBefore != SIG_ERR) static_cast<void>(std::signal(SIGPIPE, pipeHandlerBefore));
+}

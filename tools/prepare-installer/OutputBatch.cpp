@@ -11,6 +11,14 @@ std::string NamesOf(const std::vector<std::string>& names) {
     return joined;
 }
 
+// Why the rename failed, then which outputs are written and which are not.
+std::string PartlyWrittenMessage(const std::string& reason, const std::vector<std::string>& written,
+                                 const std::vector<std::string>& left) {
+    const bool one = left.size() == 1;
+    return reason + "; " + NamesOf(written) + (written.size() == 1 ? " is" : " are") + " written, " +
+           NamesOf(left) + (one ? " was left as it was" : " were left as they were");
+}
+
 }  // namespace
 
 OutputBatch::~OutputBatch() {
@@ -19,13 +27,8 @@ OutputBatch::~OutputBatch() {
 
 void OutputBatch::Stage(const OutputFile& output, const std::vector<std::uint8_t>& bytes,
                         std::optional<std::uint32_t> permissions) {
-    m_staged.push_back({output, std::string()});
-    try {
-        m_staged.back().temporary = platform::WriteTemporary(output, bytes, permissions);
-    } catch (...) {
-        m_staged.pop_back();
-        throw;
-    }
+    m_staged.reserve(m_staged.size() + 1);  // so that a file written is never lost track of
+    m_staged.push_back({output, platform::WriteTemporary(output, bytes, permissions)});
 }
 
 void OutputBatch::PutInPlace(std::ostream& report) {
@@ -41,9 +44,7 @@ void OutputBatch::PutInPlace(std::ostream& report) {
             std::vector<std::string> written, left;
             for (std::size_t i = 0; i < m_staged.size(); ++i)
                 (i < m_placed ? written : left).push_back(m_staged[i].output.name);
-            throw PartlyWritten(std::string(e.what()) + "; " + NamesOf(written) + (written.size() == 1 ? " is" : " are") +
-                                " written, " + NamesOf(left) + (left.size() == 1 ? " was" : " were") +
-                                " left as " + (left.size() == 1 ? "it was" : "they were"));
+            throw PartlyWritten(PartlyWrittenMessage(e.what(), written, left));
         }
     }
 }

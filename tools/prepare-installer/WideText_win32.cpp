@@ -44,7 +44,7 @@ bool FullPath(const std::string& name, std::string& full) {
 }
 
 std::wstring SystemPath(const std::string& path) {
-    const std::wstring given = WideOf(path);
+    std::wstring given = WideOf(path);
     const std::wstring full = FullPathOf(given);
     if (full.size() < MAX_PATH || StartsWith(full, L"\\\\?\\") || StartsWith(full, L"\\\\.\\")) return given;
     if (StartsWith(full, L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
