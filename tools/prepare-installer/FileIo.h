@@ -102,7 +102,7 @@ void RemoveTemporary(const std::string& temporary) noexcept;
 }  // namespace platform
 
 // The arguments after the program's name. On Windows they come from the wide
-// command line as UTF-8, so any file name the system can hold arrives whole.
+// command line as UTF-8, so a name beyond the ANSI code page arrives whole.
 std::vector<std::string> CommandLineArguments(int argc, char** argv);
 
 // While it lives, std::cout and std::cerr write UTF-8: on Windows through the
