@@ -9,16 +9,18 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace {
 
 struct Prepared {
     ScratchFolder folder;
     fs::path installer = PrepareSample(folder);
-    ToolResult Extract(const std::vector<std::string>& options) const {
+    ToolResult Extract(const std::vector<std::string>& options, const RunOptions& run = RunOptions()) const {
         std::vector<std::string> args = options;
         args.push_back(installer.string());
-        return RunTool(folder.Path(), args);
+        return RunTool(folder.Path(), args, run);
     }
     // Changes the bytes of one slot record of the prepared file.
     void ChangeSlot(bool nt, const std::function<void(Bytes&, std::size_t)>& change) const {
@@ -65,9 +67,14 @@ TEST(Extract, OnlyTheSlotAskedForMustBePrepared) {
 struct Refusal {
     const char* name;
     std::function<void(const Prepared&)> spoil;
-    std::vector<std::string> options;
+    std::vector<std::string> options;  // "$PWD" stands for the folder's full path
     const char* says;
+    Builds builds = Builds::Both;
+    ReportTo report = ReportTo::Capture;
 };
+
+// An output that was there before the run, which a refusal must leave as it was.
+void Keep(const Prepared& p) { WriteBytes(p.folder / "keep.dll", {'o', 'l', 'd'}); }
 
 const Refusal refusals[] = {
     {"UnpreparedInstaller",
@@ -89,26 +96,101 @@ const Refusal refusals[] = {
     {"NotAnInstaller",
      [](const Prepared& p) { fs::copy_file(FixtureNT(), p.installer, fs::copy_options::overwrite_existing); },
      {"--extract-nt", "nt.dll"}, "not an installer"},
+    // One file under two names, however they are spelled: neither is written.
     {"BothToOneFile", [](const Prepared&) {}, {"--extract-nt", "same.dll", "--extract-9x", "same.dll"}, "same file"},
+    {"BothToOneFileByRelativeAndFullPath", [](const Prepared&) {},
+     {"--extract-nt", "./s.dll", "--extract-9x", "$PWD/s.dll"}, "same file"},
+    {"BothToOneFileThroughDotDot", [](const Prepared& p) { fs::create_directory(p.folder / "sub"); },
+     {"--extract-nt", "s.dll", "--extract-9x", "sub/../s.dll"}, "same file"},
+    {"BothToOneFileThroughALinkedFolder",
+     [](const Prepared& p) { fs::create_directory_symlink(".", p.folder / "alias"); },
+     {"--extract-nt", "s.dll", "--extract-9x", "alias/s.dll"}, "same file"},
+    {"BothToOneFileThroughASymbolicLink",
+     [](const Prepared& p) {
+         Keep(p);
+         fs::create_symlink("keep.dll", p.folder / "link.dll");
+     },
+     {"--extract-nt", "keep.dll", "--extract-9x", "link.dll"}, "same file"},
+    {"BothToOneFileThroughAHardLink",
+     [](const Prepared& p) {
+         Keep(p);
+         fs::create_hard_link(p.folder / "keep.dll", p.folder / "hard.dll");
+     },
+     {"--extract-nt", "keep.dll", "--extract-9x", "hard.dll"}, "same file"},
+    {"BothToOneFileInOtherLetterCase", [](const Prepared&) {}, {"--extract-nt", "s.dll", "--extract-9x", "S.DLL"},
+     "same file", Builds::WindowsOnly},
     {"OntoTheInstaller", [](const Prepared&) {}, {"--extract-9x", "prepared.exe"}, "is the installer"},
+    {"OntoTheInstallerByFullPath", [](const Prepared&) {}, {"--extract-9x", "$PWD/prepared.exe"}, "is the installer"},
+    {"OntoTheInstallerInOtherLetterCase", [](const Prepared&) {}, {"--extract-9x", "PREPARED.EXE"},
+     "is the installer", Builds::WindowsOnly},
+    // The second output cannot be written: the first stays as it was too.
+    {"SecondInAMissingFolder", Keep, {"--extract-nt", "keep.dll", "--extract-9x", "no-such-folder/9x.dll"},
+     "cannot write no-such-folder/9x.dll"},
+    {"SecondIsANamedPipe",
+     [](const Prepared& p) {
+         Keep(p);
+         ASSERT_EQ(::mkfifo((p.folder / "pipe.dll").c_str(), 0644), 0);
+     },
+     {"--extract-nt", "keep.dll", "--extract-9x", "pipe.dll"}, "pipe, not a file the tool may replace"},
+    {"SecondIsADeviceNode",
+     [](const Prepared& p) {
+         Keep(p);
+         if (!CanMakeDeviceNodes()) GTEST_SKIP() << "only root may make a device node";
+         ASSERT_EQ(::mknod((p.folder / "full.dll").c_str(), S_IFCHR | 0666, makedev(1, 7)), 0);
+     },
+     {"--extract-nt", "keep.dll", "--extract-9x", "full.dll"}, "full.dll is a device, not a file the tool may replace"},
+    {"SecondIsAFolder",
+     [](const Prepared& p) {
+         Keep(p);
+         fs::create_directory(p.folder / "folder.dll");
+     },
+     {"--extract-nt", "keep.dll", "--extract-9x", "folder.dll"}, "folder.dll is a folder"},
+    {"SecondIsALinkToNothing",
+     [](const Prepared& p) {
+         Keep(p);
+         fs::create_symlink("nowhere.dll", p.folder / "link.dll");
+     },
+     {"--extract-nt", "keep.dll", "--extract-9x", "link.dll"},
+     "link.dll is a symbolic link to a file that does not exist", Builds::LinuxOnly},
+    // A report that cannot be written: neither output is put in place.
+    {"ReportToAFullDevice", Keep, {"--extract-nt", "keep.dll", "--extract-9x", "9x.dll"},
+     "cannot write the report to standard output", Builds::Both, ReportTo::FullDevice},
+    {"ReportToAPipeNobodyReads", Keep, {"--extract-nt", "keep.dll", "--extract-9x", "9x.dll"},
+     "cannot write the report to standard output", Builds::Both, ReportTo::BrokenPipe},
+    {"ReportWithoutStandardOutput", Keep, {"--extract-nt", "keep.dll", "--extract-9x", "9x.dll"},
+     "cannot write the report to standard output", Builds::Both, ReportTo::ClosedStream},
 };
 
-class ExtractRefuses : public testing::TestWithParam<Refusal> {};
+class ExtractRefuses : public testing::TestWithParam<OnBuild<Refusal>> {};
 
 TEST_P(ExtractRefuses, WithOneLineAndWritesNothing) {
+    const Refusal& row = GetParam().row;
+    if (row.report == ReportTo::FullDevice && !CanMakeDeviceNodes()) GTEST_SKIP() << "only root may make a device node";
     Prepared p;
-    GetParam().spoil(p);
+    row.spoil(p);
+    if (testing::Test::HasFatalFailure() || testing::Test::IsSkipped()) return;
+    const std::vector<std::string> entriesBefore = p.folder.Entries();
+    const std::vector<std::string> before = FolderState(p.folder.Path());
     const Bytes installerBefore = ReadBytes(p.installer);
-    const ToolResult run = p.Extract(GetParam().options);
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(LineCount(run.err), 1) << run.err;
-    EXPECT_NE(run.err.find(GetParam().says), std::string::npos) << run.err;
-    EXPECT_EQ(p.folder.Entries(), (std::vector<std::string>{"prepared.exe"}));
+    std::vector<std::string> options = row.options;
+    for (std::string& option : options)
+        if (option.rfind("$PWD", 0) == 0) option.replace(0, 4, p.folder.Path().string());
+    RunOptions run;
+    run.build = GetParam().build;
+    run.report = row.report;
+
+    const ToolResult result = p.Extract(options, run);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(LineCount(result.err), 1) << result.err;
+    EXPECT_NE(result.err.find(row.says), std::string::npos) << result.err;
+    EXPECT_EQ(p.folder.Entries(), entriesBefore);
+    EXPECT_TRUE(FolderState(p.folder.Path()) == before) << "a refused run must change no file";
     EXPECT_EQ(ReadBytes(p.installer), installerBefore);
 }
 
-INSTANTIATE_TEST_SUITE_P(Extract, ExtractRefuses, testing::ValuesIn(refusals),
-                         [](const testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Extract, ExtractRefuses, testing::ValuesIn(RowsFor(ToolBuild::Linux, refusals)), RowName());
+INSTANTIATE_TEST_SUITE_P(ExtractOnWindows, ExtractRefuses, testing::ValuesIn(RowsFor(ToolBuild::Windows, refusals)),
+                         RowName());
 
 }  // namespace

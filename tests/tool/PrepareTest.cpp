@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -21,6 +23,8 @@ struct Inputs {
     fs::path win9x = folder / "9x.dll";
     fs::path out = folder / "out.exe";
 
+    RunOptions options;  // the build, and how it is run
+
     Inputs() {
         fs::copy_file(InstallerExe(), installer);
         fs::copy_file(FixtureNT(), nt);
@@ -29,7 +33,12 @@ struct Inputs {
     std::vector<std::string> Args() const {
         return {"--nt", nt.string(), "--9x", win9x.string(), "-o", out.string(), installer.string()};
     }
-    ToolResult Run(const std::string& shellPrefix = "") const { return RunTool(folder.Path(), Args(), shellPrefix); }
+    ToolResult Run() const { return RunTool(folder.Path(), Args(), options); }
+    ToolResult Run(const std::string& shellPrefix) const {
+        RunOptions withPrefix = options;
+        withPrefix.shellPrefix = shellPrefix;
+        return RunTool(folder.Path(), Args(), withPrefix);
+    }
     // As a user without root's rights, who may still use the inputs.
     ToolResult RunUnprivileged(const std::string& launcher) const {
         fs::permissions(folder.Path(), fs::perms::all);
@@ -95,12 +104,22 @@ TEST(Prepare, ReplacesAnExistingOutput) {
     EXPECT_EQ(ReadBytes(in.out).size(), ReadBytes(in.installer).size());
 }
 
-// One refusal: how to spoil the inputs, and what the one line must say.
+// One refusal: how to spoil the inputs, and what the one line must say; the
+// builds it concerns, where the report goes, the Windows build's locale.
 struct Refusal {
     const char* name;
     std::function<void(Inputs&)> spoil;
     std::vector<std::string> says;
+    Builds builds = Builds::Both;
+    ReportTo report = ReportTo::Capture;
+    const char* locale = "en_US.UTF-8";
 };
+
+// A device node of one's own in place of a file: the full device's numbers.
+void MakeFullDevice(const fs::path& path) {
+    if (!CanMakeDeviceNodes()) GTEST_SKIP() << "only root may make a device node";
+    ASSERT_EQ(::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0) << path;
+}
 
 Bytes Patched(const fs::path& file, const std::string& from, const std::string& to) {
     Bytes bytes = ReadBytes(file);
@@ -243,30 +262,75 @@ const Refusal refusals[] = {
     {"MissingInput", [](Inputs& in) { fs::remove(in.win9x); }, {"cannot read", "9x.dll"}},
     {"MissingOutputFolder", [](Inputs& in) { in.out = in.folder / "no-such-folder" / "out.exe"; },
      {"cannot write", "no-such-folder"}},
+    // The name, and the system's reason, in UTF-8 whatever the code page.
+    {"MissingOutputFolderNamedInJapanese", [](Inputs& in) { in.out = in.folder / "no-such-folder" / "\u8868.exe"; },
+     {"cannot write", "no-such-folder/\u8868.exe: "}, Builds::Both, ReportTo::Capture, "ja_JP.UTF-8"},
+    // An output that exists must be a regular file: the node stays what it was.
+    {"OutputIsANamedPipe", [](Inputs& in) { ASSERT_EQ(::mkfifo(in.out.c_str(), 0644), 0); },
+     {"out.exe is a", "pipe, not a file the tool may replace"}},
+    {"OutputIsADeviceNode", [](Inputs& in) { MakeFullDevice(in.out); },
+     {"out.exe is a device, not a file the tool may replace"}},
+    {"OutputIsAFolder", [](Inputs& in) { fs::create_directory(in.out); },
+     {"out.exe is a folder, not a file the tool may replace"}},
+    // Wine shows a Windows program no link that leads nowhere.
+    {"OutputIsALinkToNothing", [](Inputs& in) { fs::create_symlink("nowhere.exe", in.out); },
+     {"out.exe is a symbolic link to a file that does not exist"}, Builds::LinuxOnly},
+    {"OutputIsTheInstallerThroughDotDot",
+     [](Inputs& in) {
+         fs::create_directory(in.folder / "sub");
+         in.out = in.folder / "sub" / ".." / "installer.exe";
+     },
+     {"same file", "installer"}},
+    {"OutputIsTheInstallerInOtherLetterCase", [](Inputs& in) { in.out = in.folder / "INSTALLER.EXE"; },
+     {"same file", "installer"}, Builds::WindowsOnly},
+    // Windows renames nothing over a read-only file, so the tool refuses it
+    // before writing anything.
+    {"ReadOnlyOutput",
+     [](Inputs& in) {
+         WriteBytes(in.out, {'o', 'l', 'd'});
+         fs::permissions(in.out, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+     },
+     {"cannot write", "out.exe"}, Builds::WindowsOnly},
+    // A report that cannot be written is a refusal: the output is not put in place.
+    {"ReportToAFullDevice", [](Inputs&) {}, {"cannot write the report to standard output"}, Builds::Both,
+     ReportTo::FullDevice},
+    {"ReportToAPipeNobodyReads", [](Inputs&) {}, {"cannot write the report to standard output"}, Builds::Both,
+     ReportTo::BrokenPipe},
+    {"ReportWithoutStandardOutput", [](Inputs&) {}, {"cannot write the report to standard output"}, Builds::Both,
+     ReportTo::ClosedStream},
 };
 
-class Refuses : public testing::TestWithParam<Refusal> {};
+class Refuses : public testing::TestWithParam<OnBuild<Refusal>> {};
 
 TEST_P(Refuses, WithOneLineAndLeavesNoFile) {
+    const Refusal& row = GetParam().row;
+    if (row.report == ReportTo::FullDevice && !CanMakeDeviceNodes()) GTEST_SKIP() << "only root may make a device node";
     Inputs in;
-    GetParam().spoil(in);
-    if (testing::Test::HasFatalFailure()) return;
+    in.options.build = GetParam().build;
+    in.options.locale = row.locale;
+    row.spoil(in);
+    if (testing::Test::HasFatalFailure() || testing::Test::IsSkipped()) return;
     const std::vector<std::string> before = in.folder.Entries();
+    const std::vector<std::string> stateBefore = FolderState(in.folder.Path());
     const Bytes installerBefore = ReadBytes(in.installer);
 
+    in.options.report = row.report;
     const ToolResult run = in.Run();
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(LineCount(run.err), 1) << run.err;
     EXPECT_EQ(run.err.rfind("prepare-installer: ", 0), 0u) << run.err;
-    for (const std::string& part : GetParam().says)
+    EXPECT_TRUE(IsUtf8(run.err)) << run.err;
+    for (const std::string& part : row.says)
         EXPECT_NE(run.err.find(part), std::string::npos) << "\"" << part << "\" missing in: " << run.err;
     EXPECT_EQ(in.folder.Entries(), before) << "a refused run must leave no file behind";
+    EXPECT_TRUE(FolderState(in.folder.Path()) == stateBefore) << "a refused run must change no file";
     EXPECT_EQ(ReadBytes(in.installer), installerBefore);
 }
 
-INSTANTIATE_TEST_SUITE_P(Prepare, Refuses, testing::ValuesIn(refusals),
-                         [](const testing::TestParamInfo<Refusal>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Prepare, Refuses, testing::ValuesIn(RowsFor(ToolBuild::Linux, refusals)), RowName());
+INSTANTIATE_TEST_SUITE_P(PrepareOnWindows, Refuses, testing::ValuesIn(RowsFor(ToolBuild::Windows, refusals)),
+                         RowName());
 
 TEST(Prepare, FailedWriteLeavesAnExistingOutputAsItWas) {
     Inputs in;
@@ -335,23 +399,35 @@ INSTANTIATE_TEST_SUITE_P(Prepare, WarnsOfMixUp, testing::ValuesIn(mixUps),
                          [](const testing::TestParamInfo<MixUp>& info) { return std::string(info.param.name); });
 
 // --help, and every command line the tool refuses as a usage error (exit 2):
-// the usage is shown and nothing is written.
+// one line saying what is wrong, one pointing at --help, nothing written.
 struct Usage {
     const char* name;
     std::vector<std::string> args;
     int exitCode;
-    const char* says;  // also on stderr ("": nothing besides the usage)
+    const char* says;  // on stdout for exit code 0; on stderr after "prepare-installer: " otherwise
+    Builds builds = Builds::Both;
 };
 
-class CommandLine : public testing::TestWithParam<Usage> {};
+class CommandLine : public testing::TestWithParam<OnBuild<Usage>> {};
 
 TEST_P(CommandLine, ExitCode) {
-    const Usage& c = GetParam();
+    const Usage& c = GetParam().row;
     ScratchFolder folder;
-    const ToolResult run = RunTool(folder.Path(), c.args);
+    RunOptions options;
+    options.build = GetParam().build;
+    const ToolResult run = RunTool(folder.Path(), c.args, options);
     EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
-    EXPECT_NE((run.exitCode == 0 ? run.out : run.err).find("usage: prepare-installer"), std::string::npos);
-    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    if (c.exitCode == 0) {
+        EXPECT_EQ(run.out.rfind(c.says, 0), 0u) << run.out;
+        EXPECT_EQ(run.err, "");
+    } else {
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(LineCount(run.err), 2) << run.err;
+        EXPECT_EQ(run.err.rfind("prepare-installer: " + std::string(c.says), 0), 0u) << run.err;
+        EXPECT_NE(run.err.find("\nTry 'prepare-installer --help' for more information.\n"), std::string::npos)
+            << run.err;
+        EXPECT_EQ(run.err.find("usage:"), std::string::npos) << "a usage error shows no usage: " << run.err;
+    }
     EXPECT_TRUE(folder.Entries().empty());
 }
 
@@ -360,32 +436,53 @@ std::vector<std::string> InspectWithCodePage(const char* codePage) {
 }
 
 const Usage usages[] = {
-    {"Help", {"--help"}, 0, ""},
-    {"Nothing", {}, 2, ""},
-    {"NoOutput", {"--nt", "a.dll", "--9x", "b.dll", "i.exe"}, 2, ""},
-    {"NoInstaller", {"--nt", "a.dll", "--9x", "b.dll", "-o", "o.exe"}, 2, ""},
-    {"OptionTwice", {"--nt", "a.dll", "--nt", "a.dll", "--9x", "b.dll", "-o", "o.exe", "i.exe"}, 2, ""},
-    {"UnknownOption", {"--frobnicate"}, 2, ""},
-    {"InspectWithMore", {"--inspect", "a.dll", "-o", "o.exe"}, 2, ""},
-    {"InspectWithoutFile", {"--inspect"}, 2, ""},
+    {"Help", {"--help"}, 0, "usage: prepare-installer"},
+    {"HelpShort", {"-h"}, 0, "usage: prepare-installer"},
+    {"HelpBesideOtherOptions", {"--nt", "a.dll", "--help"}, 0, "usage: prepare-installer"},
+    {"HelpSlashQuestionMark", {"/?"}, 0, "usage: prepare-installer", Builds::WindowsOnly},
+    // On Linux "/?" is a file in the root: an installer without the rest.
+    {"SlashQuestionMarkIsAFile", {"/?"}, 2, "--nt is missing", Builds::LinuxOnly},
+    {"Version", {"--version"}, 0, "prepare-installer "},
+    {"Nothing", {}, 2, "nothing to do"},
+    {"NoOutput", {"--nt", "a.dll", "--9x", "b.dll", "i.exe"}, 2, "-o is missing"},
+    {"NoInstaller", {"--nt", "a.dll", "--9x", "b.dll", "-o", "o.exe"}, 2, "the installer to prepare is missing"},
+    {"OptionTwice", {"--nt", "a.dll", "--nt", "a.dll", "--9x", "b.dll", "-o", "o.exe", "i.exe"}, 2, "--nt given twice"},
+    {"UnknownOption", {"--frobnicate"}, 2, "unknown option --frobnicate"},
+    {"InspectWithMore", {"--inspect", "a.dll", "-o", "o.exe"}, 2, "--inspect takes one file and nothing else"},
+    {"InspectWithoutFile", {"--inspect"}, 2, "--inspect needs a file name"},
+    // A value after '=' is the value; options that take none refuse one.
+    {"OptionTwiceOnceAfterEquals", {"--nt=a.dll", "--nt", "a.dll", "--9x", "b.dll", "-o", "o.exe", "i.exe"}, 2,
+     "--nt given twice"},
+    {"EmptyValueAfterEquals", {"--nt=", "--9x", "b.dll", "-o", "o.exe", "i.exe"}, 2, "--nt needs a file name"},
+    {"HelpWithAValue", {"--help=all"}, 2, "--help takes no value"},
+    {"VersionWithAValue", {"--version=2"}, 2, "--version takes no value"},
+    {"UnknownOptionWithAValue", {"--frobnicate=1"}, 2, "unknown option --frobnicate"},
+    {"ShortOptionWithEquals", {"-o=o.exe"}, 2, "unknown option -o=o.exe"},
     // Extracting takes an installer and nothing else, each option once.
-    {"ExtractWithoutInstaller", {"--extract-nt", "a.dll"}, 2, ""},
-    {"ExtractWhilePreparing", {"--extract-nt", "a.dll", "-o", "o.exe", "i.exe"}, 2, ""},
-    {"ExtractWithCodePage", {"--extract-nt", "a.dll", "--code-page", "1252", "i.exe"}, 2, ""},
-    {"ExtractTwice", {"--extract-nt", "a.dll", "--extract-nt", "b.dll", "i.exe"}, 2, ""},
-    {"ExtractWithInspect", {"--inspect", "i.exe", "--extract-9x", "a.dll"}, 2, ""},
+    {"ExtractWithoutInstaller", {"--extract-nt", "a.dll"}, 2, "the installer to extract from is missing"},
+    {"ExtractWhilePreparing", {"--extract-nt", "a.dll", "-o", "o.exe", "i.exe"}, 2,
+     "--extract-nt and --extract-9x take an installer and nothing else"},
+    {"ExtractWithCodePage", {"--extract-nt", "a.dll", "--code-page", "1252", "i.exe"}, 2,
+     "--code-page goes with preparing or --inspect"},
+    {"ExtractTwice", {"--extract-nt", "a.dll", "--extract-nt", "b.dll", "i.exe"}, 2, "--extract-nt given twice"},
+    {"ExtractWithInspect", {"--inspect", "i.exe", "--extract-9x", "a.dll"}, 2,
+     "--inspect takes one file and nothing else"},
     // --code-page takes a number, and only an ANSI code page of Windows.
-    {"CodePageZero", InspectWithCodePage("0"), 2, ""},
-    {"CodePageNotANumber", InspectWithCodePage("abc"), 2, ""},
-    {"CodePageAbove16Bits", InspectWithCodePage("65536"), 2, ""},
-    {"CodePageNegative", InspectWithCodePage("-1"), 2, ""},
-    {"CodePageBeyondAnyInteger", InspectWithCodePage("99999999999"), 2, ""},
-    {"CodePageOem437", InspectWithCodePage("437"), 2, "874, 932, 936, 949, 950, 1250"},
-    {"CodePageUtf8", InspectWithCodePage("65001"), 2, ""},
-    {"CodePageUnknown", InspectWithCodePage("12345"), 2, ""},
+    {"CodePageZero", InspectWithCodePage("0"), 2, "--code-page needs a code page number"},
+    {"CodePageNotANumber", InspectWithCodePage("abc"), 2, "--code-page needs a code page number"},
+    {"CodePageNotANumberAfterEquals", {"--code-page=abc", "--inspect", "a.dll"}, 2,
+     "--code-page needs a code page number"},
+    {"CodePageAbove16Bits", InspectWithCodePage("65536"), 2, "--code-page needs a code page number"},
+    {"CodePageNegative", InspectWithCodePage("-1"), 2, "--code-page needs a code page number"},
+    {"CodePageBeyondAnyInteger", InspectWithCodePage("99999999999"), 2, "--code-page needs a code page number"},
+    {"CodePageOem437", InspectWithCodePage("437"), 2,
+     "--code-page 437 is no ANSI code page of Windows; the installer meets only 874, 932, 936, 949, 950, 1250"},
+    {"CodePageUtf8", InspectWithCodePage("65001"), 2, "--code-page 65001 is no ANSI code page"},
+    {"CodePageUnknown", InspectWithCodePage("12345"), 2, "--code-page 12345 is no ANSI code page"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Tool, CommandLine, testing::ValuesIn(usages),
-                         [](const testing::TestParamInfo<Usage>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Tool, CommandLine, testing::ValuesIn(RowsFor(ToolBuild::Linux, usages)), RowName());
+INSTANTIATE_TEST_SUITE_P(ToolOnWindows, CommandLine, testing::ValuesIn(RowsFor(ToolBuild::Windows, usages)),
+                         RowName());
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,15 +15,78 @@ std::string ShellQuoted(const std::string& text) {
     return quoted + "'";
 }
 
-ToolResult RunTool(const fs::path& folder, const std::vector<std::string>& args, const std::string& shellPrefix,
-                   const std::string& launcher) {
+namespace {
+
+// The tool tests' own prefix, made once for every case that runs the Windows
+// build, the cases of parallel runs taking turns.
+std::string WinePrefix() {
+    static const std::string prefix = [] {
+        const std::string path = TOOL_WINE_PREFIX;
+        const std::string make = "[ -f " + ShellQuoted(path + "/system.reg") + " ] || " +
+                                 ShellQuoted(MAKE_WINE_PREFIX) + " " + ShellQuoted(path) + " >" +
+                                 ShellQuoted(path + ".log") + " 2>&1";
+        const std::string command = "flock " + ShellQuoted(path + ".lock") + " sh -c " + ShellQuoted(make);
+        if (std::system(command.c_str()) != 0) ADD_FAILURE() << "cannot make the wine prefix " << path;
+        return path;
+    }();
+    return prefix;
+}
+
+std::string ToolCommand(const RunOptions& options) {
+    if (options.build == ToolBuild::Linux) return options.launcher + " " + ShellQuoted(PREPARE_INSTALLER_TOOL);
+    const std::string tool = (fs::path(INSTALLER_WIN32_TREE) / "prepare-installer.exe").string();
+    return "env LC_ALL=" + ShellQuoted(options.locale) + " WINEPREFIX=" + ShellQuoted(WinePrefix()) +
+           " WINEARCH=win32 WINEDEBUG=-all wine " + ShellQuoted(tool);
+}
+
+// The shell's part in sending the report where `options` says: what runs
+// before the tool, and the redirection of its stdout. The device and the
+// pipe are made in `capture`, outside the folder the cases look at.
+void ReportRedirection(ReportTo report, const fs::path& capture, std::string& before, std::string& redirection) {
+    switch (report) {
+        case ReportTo::Capture: redirection = ">" + ShellQuoted((capture / "out").string()); return;
+        case ReportTo::FullDevice: {
+            const fs::path full = capture / "full";
+            if (::mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) ADD_FAILURE() << "mknod " << full;
+            redirection = ">" + ShellQuoted(full.string());
+            return;
+        }
+        case ReportTo::BrokenPipe: {
+            // Opened for reading and writing, then for writing, then the
+            // first closed: a pipe with a writer and no reader, at once.
+            const fs::path pipe = capture / "pipe";
+            if (::mkfifo(pipe.c_str(), 0600) != 0) ADD_FAILURE() << "mkfifo " << pipe;
+            before = "exec 3<>" + ShellQuoted(pipe.string()) + " 4>" + ShellQuoted(pipe.string()) + " 3<&-;";
+            redirection = ">&4";
+            return;
+        }
+        case ReportTo::ClosedStream: redirection = ">&-"; return;
+        case ReportTo::Terminal: redirection = "2>&1"; return;
+    }
+}
+
+// The tool's command run on a terminal of its own: what it shows is the
+// output of script, captured; the typescript goes beside it.
+std::string OnTerminal(const std::string& command, const fs::path& capture) {
+    return "script -qec " + ShellQuoted(command) + " " + ShellQuoted((capture / "typescript").string()) + " >" +
+           ShellQuoted((capture / "out").string());
+}
+
+}  // namespace
+
+ToolResult RunTool(const fs::path& folder, const std::vector<std::string>& args, const RunOptions& options) {
     // The captured streams live outside `folder`, whose entries the tests count.
     const fs::path capture = fs::path(folder.string() + ".capture");
     fs::create_directories(capture);
-    std::string command = "cd " + ShellQuoted(folder.string()) + " && " + shellPrefix + " exec " + launcher + " " +
-                          ShellQuoted(PREPARE_INSTALLER_TOOL);
-    for (const std::string& arg : args) command += " " + ShellQuoted(arg);
-    command += " >" + ShellQuoted((capture / "out").string()) + " 2>" + ShellQuoted((capture / "err").string());
+    std::string before, redirection;
+    ReportRedirection(options.report, capture, before, redirection);
+    std::string tool = ToolCommand(options);
+    for (const std::string& arg : args) tool += " " + ShellQuoted(arg);
+    std::string command = "cd " + ShellQuoted(folder.string()) + " && " + options.shellPrefix + before + " exec ";
+    if (options.report == ReportTo::Terminal)
+        command += OnTerminal(tool + " " + redirection, capture);
+    else
+        command += tool + " " + redirection + " 2>" + ShellQuoted((capture / "err").string());
     const int status = std::system(command.c_str());
     ToolResult result;
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -29,6 +94,24 @@ ToolResult RunTool(const fs::path& folder, const std::vector<std::string>& args,
     result.err = ReadText(capture / "err");
     fs::remove_all(capture);
     return result;
+}
+
+ToolResult RunTool(const fs::path& folder, const std::vector<std::string>& args, const std::string& shellPrefix,
+                   const std::string& launcher) {
+    RunOptions options;
+    options.shellPrefix = shellPrefix;
+    options.launcher = launcher;
+    return RunTool(folder, args, options);
+}
+
+bool HaveTerminals() { return fs::exists("/usr/bin/script") || fs::exists("/bin/script"); }
+
+bool CanMakeDeviceNodes() {
+    static const bool can = [] {
+        ScratchFolder folder;
+        return ::mknod((folder / "full").c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0;
+    }();
+    return can;
 }
 
 std::string UnprivilegedLauncher() {
@@ -169,3 +252,50 @@ std::map<std::string, std::string> ParseReport(const std::string& out) {
 }
 
 int LineCount(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+
+std::vector<std::string> FolderState(const fs::path& folder) {
+    std::vector<std::string> state;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const fs::file_status status = entry.symlink_status();
+        std::string line = fs::relative(entry.path(), folder).string() + " type " +
+                           std::to_string(static_cast<int>(status.type())) + " mode " +
+                           std::to_string(static_cast<unsigned>(status.permissions()));
+        if (status.type() == fs::file_type::regular) line += " bytes " + ReadText(entry.path());
+        if (status.type() == fs::file_type::symlink) line += " to " + fs::read_symlink(entry.path()).string();
+        state.push_back(line);
+    }
+    std::sort(state.begin(), state.end());
+    return state;
+}
+
+namespace {
+
+// How many bytes a UTF-8 sequence that begins with `lead` has; 0 for a byte
+// that begins none.
+std::size_t SequenceLength(unsigned char lead) {
+    if (lead < 0x80) return 1;
+    if (lead >= 0xC2 && lead < 0xE0) return 2;
+    if (lead >= 0xE0 && lead < 0xF0) return 3;
+    if (lead >= 0xF0 && lead < 0xF5) return 4;
+    return 0;
+}
+
+}  // namespace
+
+bool IsUtf8(const std::string& text) {
+    const std::uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};  // below it, a sequence is too long
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = SequenceLength(lead);
+        if (length == 0 || i + length > text.size()) return false;
+        std::uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k) {
+            const unsigned char next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) return false;
+            code = code << 6 | (next & 0x3F);
+        }
+        if (code < least[length] || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000)) return false;
+        i += length;
+    }
+    return true;
+}

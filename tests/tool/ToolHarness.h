@@ -4,6 +4,8 @@
 
 #include "HostFiles.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -19,11 +21,84 @@ struct ToolResult {
 // The text quoted for the shell.
 std::string ShellQuoted(const std::string& text);
 
-// Runs the tool with `args` in `folder`. `shellPrefix` runs first in the same
-// shell (for example a resource limit); `launcher` starts the tool (for
-// example as another user).
+// The two builds of the tool: build/host/prepare-installer, and
+// build/win32/prepare-installer.exe run under wine (in a prefix of the tool
+// tests' own, made on first use; a Unix path given to it is one on drive Z:).
+enum class ToolBuild { Linux, Windows };
+
+// Where the report on stdout goes: captured, or somewhere it cannot be
+// written (a full device made with mknod, a pipe nobody reads, no stdout),
+// or a terminal (script(1)'s, stderr with it): on it the Windows build
+// writes through the console.
+enum class ReportTo { Capture, FullDevice, BrokenPipe, ClosedStream, Terminal };
+
+struct RunOptions {
+    ToolBuild build = ToolBuild::Linux;
+    std::string shellPrefix;  // runs first in the same shell (for example a resource limit)
+    std::string launcher;     // starts the Linux build (for example as another user)
+    std::string locale = "en_US.UTF-8";  // LC_ALL of the Windows build: its ANSI code page
+    ReportTo report = ReportTo::Capture;
+};
+
+// Runs the tool with `args` in `folder`.
+ToolResult RunTool(const fs::path& folder, const std::vector<std::string>& args, const RunOptions& options);
 ToolResult RunTool(const fs::path& folder, const std::vector<std::string>& args, const std::string& shellPrefix = "",
                    const std::string& launcher = "");
+
+// Only root may make a device node; a case that needs one skips otherwise.
+bool CanMakeDeviceNodes();
+
+// script(1), which ReportTo::Terminal runs the tool in, is installed.
+bool HaveTerminals();
+
+// The builds by name, for a case run on each.
+struct BuildName {
+    std::string operator()(const testing::TestParamInfo<ToolBuild>& info) const {
+        return info.param == ToolBuild::Windows ? "Windows" : "Linux";
+    }
+};
+
+// Which builds a row of a table concerns.
+enum class Builds { Both, LinuxOnly, WindowsOnly };
+
+template <class Row>
+struct OnBuild {
+    Row row;
+    ToolBuild build;
+};
+
+// The rows of `table` that concern `build` (by their field `builds`), each
+// with it: one instantiation of a table for each build.
+template <class Row, std::size_t N>
+std::vector<OnBuild<Row>> RowsFor(ToolBuild build, const Row (&table)[N]) {
+    std::vector<OnBuild<Row>> rows;
+    for (const Row& row : table)
+        if (row.builds == Builds::Both || (row.builds == Builds::LinuxOnly) == (build == ToolBuild::Linux))
+            rows.push_back({row, build});
+    return rows;
+}
+
+// In gtest's messages a row is its name and its build.
+template <class Row>
+void PrintTo(const OnBuild<Row>& param, std::ostream* out) {
+    *out << param.row.name << (param.build == ToolBuild::Windows ? " (Windows build)" : " (Linux build)");
+}
+
+// A row's case is named by the row's field `name`.
+struct RowName {
+    template <class Row>
+    std::string operator()(const testing::TestParamInfo<OnBuild<Row>>& info) const {
+        return info.param.row.name;
+    }
+};
+
+// Every entry under `folder`, one line each: its path, its type, its
+// permission bits and what it holds (a file's bytes, a link's target), so
+// that a file written, replaced, or turned into another kind shows.
+std::vector<std::string> FolderState(const fs::path& folder);
+
+// True when the text is well-formed UTF-8.
+bool IsUtf8(const std::string& text);
 
 // Root reads and writes whatever it likes, so a case about permissions runs
 // the tool as the unprivileged user "nobody" instead: the launcher for that,

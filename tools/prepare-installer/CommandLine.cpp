@@ -4,21 +4,25 @@
 
 #include "tools/code-pages/AnsiCodePages.h"
 
+#include <optional>
+
 namespace {
 
-void TakeValue(int argc, const char* const* argv, int& i, std::string& target) {
-    const std::string option = argv[i];
-    if (i + 1 >= argc) throw UsageError(option + " needs a file name");
+#ifdef _WIN32
+constexpr bool SlashQuestionMarkIsHelp = true;  // the Windows convention beside --help
+#else
+constexpr bool SlashQuestionMarkIsHelp = false;  // an operand: a file named "?" in the root
+#endif
+
+void TakeFileName(const std::string& option, const std::string& value, std::string& target) {
     if (!target.empty()) throw UsageError(option + " given twice");
-    target = argv[++i];
-    if (target.empty()) throw UsageError(option + " needs a file name");
+    if (value.empty()) throw UsageError(option + " needs a file name");
+    target = value;
 }
 
-unsigned TakeCodePage(int argc, const char* const* argv, int& i, bool& given) {
+unsigned TakeCodePage(const std::string& digits, bool& given) {
     if (given) throw UsageError("--code-page given twice");
     given = true;
-    std::string digits;
-    TakeValue(argc, argv, i, digits);
     unsigned codePage = 0;
     for (char c : digits) {
         if (c < '0' || c > '9' || codePage > 6553) throw UsageError("--code-page needs a code page number, such as 1252");
@@ -34,38 +38,85 @@ unsigned TakeCodePage(int argc, const char* const* argv, int& i, bool& given) {
     return codePage;
 }
 
+// The field an option naming a file fills, or none.
+std::string* FileOption(Options& options, const std::string& name) {
+    if (name == "--nt") return &options.ntImage;
+    if (name == "--9x") return &options.image9x;
+    if (name == "-o" || name == "--output") return &options.output;
+    if (name == "--inspect") return &options.inspectFile;
+    if (name == "--extract-nt") return &options.extractNT;
+    if (name == "--extract-9x") return &options.extract9x;
+    return nullptr;
+}
+
+bool IsOption(const std::string& arg) {
+    return (arg.size() > 1 && arg[0] == '-') || (SlashQuestionMarkIsHelp && arg == "/?");
+}
+
+// One option as given: "--name=value" carries its value, "--name value" and
+// "-o value" take the next argument.
+class OptionReader {
+public:
+    OptionReader(const std::vector<std::string>& args, std::size_t& index) : m_args(args), m_index(index) {
+        const std::string& arg = args[index];
+        const std::size_t equals = arg.rfind("--", 0) == 0 ? arg.find('=') : std::string::npos;
+        m_name = arg.substr(0, equals);
+        if (equals != std::string::npos) m_inline = arg.substr(equals + 1);
+    }
+    const std::string& Name() const { return m_name; }
+    // The value, or a usage error saying what the option needs.
+    std::string Value(const char* needs) {
+        if (m_inline) return *m_inline;
+        if (m_index + 1 >= m_args.size()) throw UsageError(m_name + " needs " + needs);
+        return m_args[++m_index];
+    }
+    void NoValue() const {
+        if (m_inline) throw UsageError(m_name + " takes no value");
+    }
+
+private:
+    const std::vector<std::string>& m_args;
+    std::size_t& m_index;
+    std::string m_name;
+    std::optional<std::string> m_inline;
+};
+
 }  // namespace
 
-Options ParseCommandLine(int argc, const char* const* argv) {
+Options ParseCommandLine(const std::vector<std::string>& args) {
     Options options;
-    bool help = false, operandsOnly = false, codePageGiven = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (!operandsOnly && arg == "--") {
-            operandsOnly = true;
-        } else if (!operandsOnly && (arg == "--help" || arg == "-h")) {
-            help = true;
-        } else if (!operandsOnly && arg == "--nt") {
-            TakeValue(argc, argv, i, options.ntImage);
-        } else if (!operandsOnly && arg == "--9x") {
-            TakeValue(argc, argv, i, options.image9x);
-        } else if (!operandsOnly && (arg == "-o" || arg == "--output")) {
-            TakeValue(argc, argv, i, options.output);
-        } else if (!operandsOnly && arg == "--inspect") {
-            TakeValue(argc, argv, i, options.inspectFile);
-        } else if (!operandsOnly && arg == "--extract-nt") {
-            TakeValue(argc, argv, i, options.extractNT);
-        } else if (!operandsOnly && arg == "--extract-9x") {
-            TakeValue(argc, argv, i, options.extract9x);
-        } else if (!operandsOnly && arg == "--code-page") {
-            options.codePage = TakeCodePage(argc, argv, i, codePageGiven);
-        } else if (!operandsOnly && arg.size() > 1 && arg[0] == '-') {
-            throw UsageError("unknown option " + arg);
-        } else {
+    bool help = false, version = false, operandsOnly = false, codePageGiven = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (operandsOnly || !IsOption(arg)) {
             if (!options.installer.empty()) throw UsageError("more than one installer given");
             if (arg.empty()) throw UsageError("the installer's file name is empty");
             options.installer = arg;
+            continue;
         }
+        if (arg == "--") {
+            operandsOnly = true;
+            continue;
+        }
+        OptionReader option(args, i);
+        const std::string& name = option.Name();
+        if (name == "--help" || name == "-h" || name == "/?") {
+            option.NoValue();
+            help = true;
+        } else if (name == "--version") {
+            option.NoValue();
+            version = true;
+        } else if (std::string* field = FileOption(options, name)) {
+            TakeFileName(name, option.Value("a file name"), *field);
+        } else if (name == "--code-page") {
+            options.codePage = TakeCodePage(option.Value("a code page number, such as 1252"), codePageGiven);
+        } else {
+            throw UsageError("unknown option " + name);
+        }
+    }
+    if (version && !help) {
+        options.command = Command::Version;
+        return options;
     }
     if (help) {
         options.command = Command::Help;
@@ -100,17 +151,20 @@ const char* UsageText() {
     return "usage: prepare-installer [--code-page N] --nt NT.dll --9x 9X.dll -o OUT.exe INSTALLER.exe\n"
            "       prepare-installer [--code-page N] --inspect FILE\n"
            "       prepare-installer [--extract-nt NT.dll] [--extract-9x 9X.dll] INSTALLER.exe\n"
-           "       prepare-installer --help\n"
+           "       prepare-installer --help | --version\n"
+           "An option's value follows it or comes after '=' (--nt=NT.dll); on Windows\n"
+           "/? is --help.\n"
            "\n"
            "Prepare: writes a copy of INSTALLER.exe to OUT.exe with the NT build of\n"
            "the plug-in in its NT slot and the 9x build in its 9x slot. INSTALLER.exe\n"
            "must be an unprepared installer and is never changed; OUT.exe must be\n"
-           "another file and is replaced only when everything succeeded. Each image\n"
-           "holds 1 to 524288 bytes and begins with \"MZ\"; the NT image must pass\n"
-           "the installer's start-up checks (a version resource with \"ProductName\",\n"
-           "a product version and an \"OriginalFilename\" of the form in_NAME.dll);\n"
-           "the 9x image must be a PE32 image. A 9x image whose version resource\n"
-           "names another product or version than the NT image draws a warning.\n"
+           "another file, and on Linux it takes INSTALLER.exe's permission bits.\n"
+           "Each image holds 1 to 524288 bytes and begins with \"MZ\"; the NT image\n"
+           "must pass the installer's start-up checks (a version resource with\n"
+           "\"ProductName\", a product version and an \"OriginalFilename\" of the\n"
+           "form in_NAME.dll); the 9x image must be a PE32 image. A 9x image whose\n"
+           "version resource names another product or version than the NT image\n"
+           "draws a warning.\n"
            "The output's PE checksum is brought up to date. A signed INSTALLER.exe\n"
            "(its certificate table at the end of the file) is written without its\n"
            "signature, with a warning: preparing changes signed bytes, so sign the\n"
@@ -164,10 +218,26 @@ const char* UsageText() {
            "installer's comparison and lower-casing, which is not Unicode's.\n"
            "\n"
            "Extract: writes the image carried in the NT slot to NT.dll and the one in\n"
-           "the 9x slot to 9X.dll (either or both), byte for byte as they were put in,\n"
-           "each through a temporary file. An unprepared or damaged slot is refused\n"
-           "and nothing is written.\n"
+           "the 9x slot to 9X.dll (either or both), byte for byte as they were put in.\n"
+           "An unprepared or damaged slot is refused and nothing is written. On Linux\n"
+           "a file replaced keeps its permission bits.\n"
            "\n"
-           "Exit codes: 0 done, 1 refused or invalid input (one line on stderr),\n"
-           "2 usage error.\n";
+           "Outputs (OUT.exe, NT.dll, 9X.dll): one that exists must be a regular file\n"
+           "(a folder, a pipe or a device is refused), on Windows not read-only; a\n"
+           "symbolic link is written through to the file it leads to. Two names of\n"
+           "one file (spelled another way, through a link, on Windows in other\n"
+           "letter case) are refused. Every output is first written in full to a\n"
+           "temporary file in its own folder; then the report is written to stdout;\n"
+           "only then are they renamed into place, NT.dll before 9X.dll.\n"
+           "\n"
+           "Exit codes:\n"
+           "  0  done: every output is in place and the report on stdout is complete\n"
+           "  1  refused, or an input, an output or the report could not be read or\n"
+           "     written: one line on stderr says why; no output was created or\n"
+           "     changed (a report already on stdout does not count)\n"
+           "  2  usage error: one line on stderr says what is wrong, one points to\n"
+           "     --help; nothing was read or written\n"
+           "  3  of two outputs the first was renamed into place and the second could\n"
+           "     not be: one line on stderr names both; the first holds what the\n"
+           "     report says, the second is as it was\n";
 }

@@ -2,8 +2,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
-enum class Command { Help, Prepare, Inspect, Extract };
+enum class Command { Help, Version, Prepare, Inspect, Extract };
 
 struct Options {
     Command command = Command::Help;
@@ -17,8 +18,9 @@ struct Options {
     unsigned codePage = 1252; // --code-page, for the names predicted
 };
 
-// Throws UsageError for anything incomplete, repeated or unknown.
-Options ParseCommandLine(int argc, const char* const* argv);
+// The arguments after the program's name. Throws UsageError for anything
+// incomplete, repeated or unknown.
+Options ParseCommandLine(const std::vector<std::string>& args);
 
 // The text --help prints.
 const char* UsageText();

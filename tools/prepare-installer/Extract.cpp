@@ -1,5 +1,6 @@
 #include "Extract.h"
 
+#include "FileIo.h"
 #include "InstallerFile.h"
 #include "ToolError.h"
 
@@ -8,15 +9,17 @@
 namespace {
 
 struct Wanted {
-    const std::string* output;
-    ByteView record;
+    bool nt;
+    OutputFile output;
     const char* name;    // in messages
     const char* report;  // the report line's key
+
+    ByteView Record(const InstallerFile& installer) const { return nt ? installer.RecordNT() : installer.Record9x(); }
 };
 
 // The carried image; refuses a slot that holds none.
-ByteView CarriedImage(const std::string& path, const Wanted& slot) {
-    const SlotContents contents = ReadSlot(slot.record);
+ByteView CarriedImage(const std::string& path, const Wanted& slot, ByteView record) {
+    const SlotContents contents = ReadSlot(record);
     if (contents.hasMarker) throw ToolError(path + " is not prepared: its " + slot.name + " slot is empty");
     if (!contents.lengthValid)
         throw ToolError(path + " is damaged: its " + slot.name + " slot's length " + std::to_string(contents.length) +
@@ -25,34 +28,38 @@ ByteView CarriedImage(const std::string& path, const Wanted& slot) {
     return contents.image;
 }
 
-// By name as well: two outputs of one name are one file before either exists.
-void RefuseSameNameOrFile(const std::string& a, const std::string& b, const std::string& why) {
-    if (a == b || SameFile(a, b)) throw ToolError(why);
+// The outputs asked for, each refused when it is the installer, and the two
+// refused when they lead to one file, however they are spelled.
+std::vector<Wanted> LocateOutputs(const Options& options) {
+    std::vector<Wanted> wanted;
+    if (!options.extractNT.empty()) wanted.push_back({true, LocateOutput(options.extractNT), "NT", "extracted-nt"});
+    if (!options.extract9x.empty()) wanted.push_back({false, LocateOutput(options.extract9x), "9x", "extracted-9x"});
+    for (const Wanted& slot : wanted)
+        if (WouldReplace(slot.output, options.installer))
+            throw ToolError("the output " + slot.output.name + " is the installer " + options.installer);
+    if (wanted.size() == 2 && wanted[0].output.identity == wanted[1].output.identity)
+        throw ToolError("--extract-nt and --extract-9x name the same file " + options.extractNT +
+                        (options.extractNT == options.extract9x ? "" : " (as " + options.extract9x + ")"));
+    return wanted;
 }
 
 }  // namespace
 
 void RunExtract(const Options& options, std::ostream& out) {
     const std::string& path = options.installer;
-    for (const std::string* output : {&options.extractNT, &options.extract9x})
-        if (!output->empty())
-            RefuseSameNameOrFile(*output, path, "the output " + *output + " is the installer " + path);
-    if (!options.extractNT.empty() && !options.extract9x.empty())
-        RefuseSameNameOrFile(options.extractNT, options.extract9x,
-                             "--extract-nt and --extract-9x name the same file " + options.extractNT);
+    const std::vector<Wanted> wanted = LocateOutputs(options);
 
     const InstallerFile installer = ReadInstallerFile(path);
-    std::vector<Wanted> wanted;
-    if (!options.extractNT.empty()) wanted.push_back({&options.extractNT, installer.RecordNT(), "NT", "extracted-nt"});
-    if (!options.extract9x.empty()) wanted.push_back({&options.extract9x, installer.Record9x(), "9x", "extracted-9x"});
     std::vector<std::vector<std::uint8_t>> images;
     for (const Wanted& slot : wanted) {
-        const ByteView image = CarriedImage(path, slot);
+        const ByteView image = CarriedImage(path, slot, slot.Record(installer));
         images.emplace_back(image.Size());
         image.CopyTo(images.back().data());
     }
+    OutputBatch batch;
     for (std::size_t i = 0; i < wanted.size(); ++i) {
-        WriteFileReplacing(*wanted[i].output, images[i]);
-        out << wanted[i].report << ": " << *wanted[i].output << ", " << images[i].size() << " bytes\n";
+        batch.Stage(wanted[i].output, images[i]);
+        out << wanted[i].report << ": " << wanted[i].output.name << ", " << images[i].size() << " bytes\n";
     }
+    batch.PutInPlace(out);
 }

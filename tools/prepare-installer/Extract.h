@@ -5,7 +5,8 @@
 
 #include <ostream>
 
-// Writes the images the installer's slots carry, byte for byte, each through
-// a temporary file, and reports on `out`. Throws ToolError before writing
-// anything when a slot asked for is unprepared or damaged.
+// Writes the images the installer's slots carry, byte for byte, all or none
+// (OutputBatch), and reports on `out`. Throws ToolError before writing
+// anything when an output is refused or a slot asked for is unprepared or
+// damaged.
 void RunExtract(const Options& options, std::ostream& out);

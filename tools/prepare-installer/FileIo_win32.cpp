@@ -1,20 +1,28 @@
+// The wide API throughout: names are UTF-8 inside the tool and UTF-16 at each
+// call of the system, so a name beyond the ANSI code page arrives whole and
+// no double-byte character's trail byte is taken for a backslash.
 #include "FileIo.h"
 
 #include "ToolError.h"
+#include "WideText_win32.h"
 
 #include <windows.h>
+
+#include <shellapi.h>
 
 namespace {
 
 std::string Reason(DWORD error) {
-    char text[512] = {0};
-    const DWORD n = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
-                                     text, sizeof text, nullptr);
-    std::string reason(text, n);
-    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' ' ||
-                               reason.back() == '.'))
+    wchar_t* text = nullptr;
+    const DWORD n = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                         FORMAT_MESSAGE_IGNORE_INSERTS,
+                                     nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::wstring reason(text ? text : L"", n);
+    ::LocalFree(text);
+    while (!reason.empty() && (reason.back() == L'\n' || reason.back() == L'\r' || reason.back() == L' ' ||
+                               reason.back() == L'.' || reason.back() == L'\x3002'))  // 。 ends a Japanese one
         reason.pop_back();
-    return reason.empty() ? "error " + std::to_string(error) : reason;
+    return reason.empty() ? "error " + std::to_string(error) : Utf8Of(reason);
 }
 
 [[noreturn]] void Fail(const std::string& what, const std::string& path, DWORD error) {
@@ -30,34 +38,122 @@ public:
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
     HANDLE Get() const { return m_h; }
+    bool Valid() const { return m_h != INVALID_HANDLE_VALUE; }
     bool Close() {
         const HANDLE h = m_h;
         m_h = INVALID_HANDLE_VALUE;
-        return ::CloseHandle(h) != 0;
+        return h == INVALID_HANDLE_VALUE || ::CloseHandle(h) != 0;
     }
 
 private:
     HANDLE m_h;
 };
 
-std::string FolderOf(const std::string& path) {
-    const std::size_t separator = path.find_last_of("\\/:");
-    if (separator == std::string::npos) return ".";
-    if (path[separator] == ':') return path.substr(0, separator + 1) + ".";
-    if (separator == 0) return path.substr(0, 1);
-    if (separator == 2 && path[1] == ':') return path.substr(0, 3);
-    return path.substr(0, separator);
+// Opened to ask what a name is, not to read it: only its attributes,
+// folders too, symbolic links followed.
+HANDLE OpenToLook(const std::string& path) {
+    return ::CreateFileW(SystemPath(path).c_str(), FILE_READ_ATTRIBUTES,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& info, const std::string& nameInFolder = std::string()) {
+    return {info.dwVolumeSerialNumber,
+            static_cast<std::uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow, nameInFolder};
+}
+
+// A pipe, a console or another device behind a name: none is a file.
+bool IsDiskFile(HANDLE file) { return ::GetFileType(file) == FILE_TYPE_DISK; }
+
+[[noreturn]] void RefuseOutputKind(const std::string& name, const char* kind) {
+    throw ToolError(name + " is " + kind + ", not a file the tool may replace; name another output file");
+}
+
+// The full path of the file `full` leads to, symbolic links followed, in the
+// long form. Wine answers only for a path shorter than MAX_PATH: a longer one
+// is taken as it is.
+std::string FinalPath(HANDLE file, const std::string& full) {
+    std::wstring path(32768, L'\0');
+    const DWORD n = ::GetFinalPathNameByHandleW(file, &path[0], static_cast<DWORD>(path.size()), 0);
+    return n == 0 || n >= path.size() ? full : Utf8Of(path.substr(0, n));
+}
+
+// The folder and the name a full path ends in.
+void SplitFullPath(const std::string& full, std::string& folder, std::string& file) {
+    const std::size_t separator = full.find_last_of('\\');
+    folder = full.substr(0, separator + 1);
+    file = full.substr(separator + 1);
+}
+
+OutputFile NewOutput(const std::string& name, const std::string& full) {
+    std::string folder, file;
+    SplitFullPath(full, folder, file);
+    if (file.empty()) throw ToolError(name + " names a folder, not a file");
+    Handle handle(OpenToLook(folder));
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!handle.Valid() || !::GetFileInformationByHandle(handle.Get(), &info)) Fail("write", name, ::GetLastError());
+    if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) Fail("write", name, ERROR_DIRECTORY);
+    OutputFile output;
+    output.name = name;
+    output.path = full;
+    output.identity = IdentityOf(info, FoldedCase(file));
+    return output;
+}
+
+OutputFile ExistingOutput(const std::string& name, const std::string& full, HANDLE handle) {
+    // Asked first: a pipe or a device may not answer the questions for files.
+    if (!IsDiskFile(handle)) RefuseOutputKind(name, ::GetFileType(handle) == FILE_TYPE_PIPE ? "a pipe" : "a device");
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!::GetFileInformationByHandle(handle, &info)) Fail("write", name, ::GetLastError());
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RefuseOutputKind(name, "a folder");
+    // Windows renames nothing over a read-only file: refused before anything
+    // is written rather than at the end.
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) Fail("write", name, ERROR_ACCESS_DENIED);
+    OutputFile output;
+    output.name = name;
+    output.path = FinalPath(handle, full);
+    output.identity = IdentityOf(info);
+    output.exists = true;
+    return output;
+}
+
+void WriteAll(HANDLE file, const std::vector<std::uint8_t>& bytes, const std::string& name) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const std::size_t left = bytes.size() - done;
+        const DWORD chunk = left > 0x1000000 ? 0x1000000 : static_cast<DWORD>(left);
+        DWORD n = 0;
+        if (!::WriteFile(file, bytes.data() + done, chunk, &n, nullptr)) Fail("write", name, ::GetLastError());
+        if (n == 0) Fail("write", name, ERROR_DISK_FULL);
+        done += n;
+    }
+}
+
+// A name of its own in the output's folder, created.
+HANDLE CreateTemporary(const OutputFile& output, std::string& temporary) {
+    std::string folder, file;
+    SplitFullPath(output.path, folder, file);
+    const std::string prefix = folder + ".prepare-installer." + std::to_string(::GetCurrentProcessId()) + ".";
+    for (int attempt = 0;; ++attempt) {
+        temporary = prefix + std::to_string(attempt) + ".tmp";
+        const HANDLE handle = ::CreateFileW(SystemPath(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle != INVALID_HANDLE_VALUE) return handle;
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_FILE_EXISTS || attempt == 99) Fail("write", output.name, error);
+    }
 }
 
 }  // namespace
 
 FileContents ReadFileBytes(const std::string& path, std::uint64_t limit) {
-    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    const DWORD attributes = ::GetFileAttributesW(SystemPath(path).c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
         throw ToolError(path + " is a folder, not a file");
-    Handle file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    Handle file(::CreateFileW(SystemPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file.Get() == INVALID_HANDLE_VALUE) Fail("read", path, ::GetLastError());
+    if (!file.Valid()) Fail("read", path, ::GetLastError());
+    if (!IsDiskFile(file.Get())) throw ToolError(path + " is not a regular file");
     LARGE_INTEGER size;
     if (!::GetFileSizeEx(file.Get(), &size)) Fail("read", path, ::GetLastError());
 
@@ -83,41 +179,59 @@ FileContents ReadFileBytes(const std::string& path, std::uint64_t limit) {
     return contents;
 }
 
-bool SameFile(const std::string& a, const std::string& b) {
-    BY_HANDLE_FILE_INFORMATION info[2];
-    const std::string* names[2] = {&a, &b};
-    for (int i = 0; i < 2; ++i) {
-        // No access rights needed to ask for identity; folders need backup semantics.
-        Handle file(::CreateFileA(names[i]->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-        if (file.Get() == INVALID_HANDLE_VALUE || !::GetFileInformationByHandle(file.Get(), &info[i])) return false;
-    }
-    return info[0].dwVolumeSerialNumber == info[1].dwVolumeSerialNumber &&
-           info[0].nFileIndexHigh == info[1].nFileIndexHigh && info[0].nFileIndexLow == info[1].nFileIndexLow;
+OutputFile LocateOutput(const std::string& name) {
+    std::string full;
+    if (!FullPath(name, full)) Fail("write", name, ::GetLastError());
+    Handle handle(OpenToLook(full));
+    if (handle.Valid()) return ExistingOutput(name, full, handle.Get());
+    const DWORD error = ::GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND) Fail("write", name, error);
+    return NewOutput(name, full);
 }
 
-void WriteFileReplacing(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    char temp[MAX_PATH + 1] = {0};
-    if (!::GetTempFileNameA(FolderOf(path).c_str(), "pin", 0, temp)) Fail("write", path, ::GetLastError());
+bool WouldReplace(const OutputFile& output, const std::string& input) {
+    Handle handle(OpenToLook(input));
+    BY_HANDLE_FILE_INFORMATION info;
+    return output.exists && handle.Valid() && ::GetFileInformationByHandle(handle.Get(), &info) &&
+           IdentityOf(info) == output.identity;
+}
+
+namespace platform {
+
+// Windows has no permission bits to give: a file gets its folder's rights.
+std::string WriteTemporary(const OutputFile& output, const std::vector<std::uint8_t>& bytes,
+                           std::optional<std::uint32_t>) {
+    std::string temporary;
+    Handle file(CreateTemporary(output, temporary));
     try {
-        Handle file(::CreateFileA(temp, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (file.Get() == INVALID_HANDLE_VALUE) Fail("write", path, ::GetLastError());
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const std::size_t left = bytes.size() - done;
-            const DWORD chunk = left > 0x1000000 ? 0x1000000 : static_cast<DWORD>(left);
-            DWORD n = 0;
-            if (!::WriteFile(file.Get(), bytes.data() + done, chunk, &n, nullptr))
-                Fail("write", path, ::GetLastError());
-            if (n == 0) Fail("write", path, ERROR_DISK_FULL);
-            done += n;
-        }
-        if (!::FlushFileBuffers(file.Get())) Fail("write", path, ::GetLastError());
-        if (!file.Close()) Fail("write", path, ::GetLastError());
-        if (!::MoveFileExA(temp, path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-            Fail("write", path, ::GetLastError());
+        WriteAll(file.Get(), bytes, output.name);
+        if (!::FlushFileBuffers(file.Get())) Fail("write", output.name, ::GetLastError());
+        if (!file.Close()) Fail("write", output.name, ::GetLastError());
     } catch (...) {
-        ::DeleteFileA(temp);
+        // Closed first: an open file cannot be deleted.
+        file.Close();
+        ::DeleteFileW(SystemPath(temporary).c_str());
         throw;
     }
+    return temporary;
+}
+
+void Rename(const std::string& temporary, const OutputFile& output) {
+    if (!::MoveFileExW(SystemPath(temporary).c_str(), SystemPath(output.path).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        Fail("write", output.name, ::GetLastError());
+}
+
+void RemoveTemporary(const std::string& temporary) noexcept { ::DeleteFileW(SystemPath(temporary).c_str()); }
+
+}  // namespace platform
+
+std::vector<std::string> CommandLineArguments(int, char**) {
+    int count = 0;
+    wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    if (!wide) throw ToolError("cannot read the command line: " + Reason(::GetLastError()));
+    std::vector<std::string> args;
+    for (int i = 1; i < count; ++i) args.push_back(Utf8Of(wide[i]));
+    ::LocalFree(wide);
+    return args;
 }

@@ -18,9 +18,9 @@ namespace {
 
 // By file identity, so only existing files meet: a missing input is refused
 // when it is read.
-void RefuseOutputOverInput(const std::string& output, const std::string& input, const char* role) {
-    if (SameFile(output, input))
-        throw ToolError("the output " + output + " is the same file as the " + role + " " + input +
+void RefuseOutputOverInput(const OutputFile& output, const std::string& input, const char* role) {
+    if (WouldReplace(output, input))
+        throw ToolError("the output " + output.name + " is the same file as the " + role + " " + input +
                         "; write the prepared installer to another file");
 }
 
@@ -94,9 +94,10 @@ std::string MixUpWarning(const std::string& path9x, const PluginIdentity& nt, co
 }  // namespace
 
 void RunPrepare(const Options& options, std::ostream& out, std::ostream& err) {
-    RefuseOutputOverInput(options.output, options.installer, "installer");
-    RefuseOutputOverInput(options.output, options.ntImage, "NT image");
-    RefuseOutputOverInput(options.output, options.image9x, "9x image");
+    const OutputFile output = LocateOutput(options.output);
+    RefuseOutputOverInput(output, options.installer, "installer");
+    RefuseOutputOverInput(output, options.ntImage, "NT image");
+    RefuseOutputOverInput(output, options.image9x, "9x image");
 
     CertificateTable table;
     const InstallerFile installer = ReadUnpreparedInstaller(options.installer, table);
@@ -119,7 +120,10 @@ void RunPrepare(const Options& options, std::ostream& out, std::ostream& err) {
     Overwrite(prepared, installer.slots.offset9x, record9x);
     RemoveCertificateTable(prepared, table);
     UpdatePeChecksum(prepared);
-    WriteFileReplacing(options.output, prepared);
+    // A copy of the installer runs like it: it takes the installer's
+    // permission bits, whatever the output had.
+    OutputBatch batch;
+    batch.Stage(output, prepared, installer.file.permissions);
 
     if (table.place == CertificateTablePlace::AtEnd) err << SignatureRemovedWarning(options.installer, options.output);
     if (!analysis.RefusalIsCertain())
@@ -135,4 +139,5 @@ void RunPrepare(const Options& options, std::ostream& out, std::ostream& err) {
     for (const PlayerFileNames& names : analysis.fileNames)
         out << names.player << " on NT: " << names.nt << nameNote << "\n"
             << names.player << " on 9x: " << names.win9x << nameNote << "\n";
+    batch.PutInPlace(out);
 }

@@ -5,7 +5,8 @@
 
 #include <ostream>
 
-// Writes the prepared installer and reports on `out`; a likely mix-up of the
-// two builds is warned about on `err`. Throws ToolError on any refusal, with
-// OUT left as it was.
+// Writes the prepared installer (OutputBatch: the report first, then the
+// file in place) and reports on `out`; a likely mix-up of the two builds is
+// warned about on `err`. Throws ToolError on any refusal, with OUT left as
+// it was.
 void RunPrepare(const Options& options, std::ostream& out, std::ostream& err);

@@ -4,52 +4,53 @@
 #include "CodePageRules.h"
 #include "CommandLine.h"
 #include "Extract.h"
+#include "FileIo.h"
 #include "Inspect.h"
 #include "Prepare.h"
 #include "ToolError.h"
+#include "ToolVersion.h"
 
 #include <iostream>
 #include <new>
-
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#endif
 
 namespace {
 
 constexpr int ExitDone = 0;
 constexpr int ExitRefused = 1;
 constexpr int ExitUsage = 2;
+constexpr int ExitPartlyWritten = 3;
 
-int Refuse(const std::string& message) {
+int Refuse(const std::string& message, int exitCode = ExitRefused) {
     std::cerr << "prepare-installer: " << message << "\n";
-    return ExitRefused;
+    return exitCode;
+}
+
+int Run(const Options& options) {
+    if (!SelectCodePage(options.codePage))
+        throw ToolError("this system cannot convert to code page " + std::to_string(options.codePage));
+    switch (options.command) {
+        case Command::Help: std::cout << UsageText(); break;
+        case Command::Version: std::cout << "prepare-installer " PREPARE_INSTALLER_VERSION "\n"; break;
+        case Command::Prepare: RunPrepare(options, std::cout, std::cerr); break;
+        case Command::Inspect: RunInspect(options.inspectFile, std::cout); break;
+        case Command::Extract: RunExtract(options, std::cout); break;
+    }
+    std::cout.flush();
+    return std::cout ? ExitDone : Refuse("cannot write the report to standard output");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-#ifdef _WIN32
-    // The same bytes on every system: UTF-8 lines ending in \n, for scripts.
-    _setmode(_fileno(stdout), _O_BINARY);
-    _setmode(_fileno(stderr), _O_BINARY);
-#endif
+    const StandardStreams streams;
     try {
-        const Options options = ParseCommandLine(argc, argv);
-        if (!SelectCodePage(options.codePage))
-            throw ToolError("this system cannot convert to code page " + std::to_string(options.codePage));
-        switch (options.command) {
-            case Command::Help: std::cout << UsageText(); break;
-            case Command::Prepare: RunPrepare(options, std::cout, std::cerr); break;
-            case Command::Inspect: RunInspect(options.inspectFile, std::cout); break;
-            case Command::Extract: RunExtract(options, std::cout); break;
-        }
-        std::cout.flush();
-        return std::cout ? ExitDone : Refuse("cannot write the report to standard output");
+        return Run(ParseCommandLine(CommandLineArguments(argc, argv)));
     } catch (const UsageError& e) {
-        std::cerr << "prepare-installer: " << e.what() << "\n" << UsageText();
+        std::cerr << "prepare-installer: " << e.what() << "\n"
+                  << "Try 'prepare-installer --help' for more information.\n";
         return ExitUsage;
+    } catch (const PartlyWritten& e) {
+        return Refuse(e.what(), ExitPartlyWritten);
     } catch (const ToolError& e) {
         return Refuse(e.what());
     } catch (const std::bad_alloc&) {
