@@ -30,7 +30,7 @@ void CheckAnalysis(const ImageAnalysis& analysis) {
 
 bool SameAnalysis(const ImageAnalysis& a, const ImageAnalysis& b) {
     return a.refusal == b.refusal && a.refusalReason == b.refusalReason && a.displayTitle == b.displayTitle &&
-           a.baseName == b.baseName && a.titleExact == b.titleExact && a.nameExact == b.nameExact &&
+           a.baseName == b.baseName &&
            a.identity.productName == b.identity.productName && a.identity.versionText == b.identity.versionText &&
            a.identity.originalFileName == b.identity.originalFileName;
 }

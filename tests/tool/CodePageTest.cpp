@@ -131,7 +131,8 @@ TEST(CodePage, RefusalByTheLowerCasing) {
     EXPECT_EQ(prepare.exitCode, 1);
     EXPECT_EQ(LineCount(prepare.err), 1) << prepare.err;
     EXPECT_NE(prepare.err.find("\"Original filename failed\" in code page 950: its original file name "
-                               "\"in_\u2160demo.dll\" holds a character that a file name may not hold"),
+                               "\"in_\u2160demo.dll\" holds \"\u2160\" (U+2160), which the installer's lower-casing "
+                               "turns into \"?"),
               std::string::npos)
         << prepare.err;
     EXPECT_FALSE(fs::exists(folder / "out.exe"));

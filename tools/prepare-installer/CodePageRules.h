@@ -28,7 +28,3 @@ const TextRules& CodePageTextRules();
 // Bytes of the selected code page as UTF-8, for printing; bytes that are no
 // character become U+FFFD.
 std::string CodePageTextToUtf8(const CString& text);
-
-// Said after a value this build could only guess. Both builds predict
-// exactly and ImageAnalysis marks no value, so it is never printed.
-std::string InexactNote();

@@ -102,4 +102,3 @@ std::string TableTextToUtf8(const CString& text) {
     return std::string(utf8.GetString(), utf8.GetLength());
 }
 
-std::string InexactNote() { return " (not exact: code page " + std::to_string(SelectedCodePage()) + ")"; }

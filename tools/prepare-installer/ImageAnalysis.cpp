@@ -62,20 +62,27 @@ std::string FileNameFaults(bool hasPrefix, bool hasSuffix) {
 struct ForbiddenCharacter {
     std::uint16_t unit = 0;
     std::string character, becomes;
+    bool byLowerCasing = false;  // only the lower-casing of the base name makes it one
 };
 
-// Each character converted on its own, as the conversion does it, and
-// looked at with the installer's own test.
+// Each character converted on its own, as the conversion does it, then
+// lower-cased as the base name is, and looked at with the installer's own
+// test.
 ForbiddenCharacter FindForbiddenCharacter(const std::string& originalFileName) {
     const TextRules& rules = CodePageTextRules();
     for (std::uint16_t unit : Utf16UnitsOf(originalFileName)) {
         const std::uint8_t utf16[2] = {static_cast<std::uint8_t>(unit & 0xFF), static_cast<std::uint8_t>(unit >> 8)};
         CString converted;
         rules.decode(ByteView(utf16, sizeof utf16), converted);
-        if (FindCharacterNotAllowedInFileName(converted, rules) == NoForbiddenCharacter) continue;
+        CString lowered = converted;
+        rules.lowerCase(lowered);
+        const bool convertedIsForbidden = FindCharacterNotAllowedInFileName(converted, rules) != NoForbiddenCharacter;
+        if (!convertedIsForbidden && FindCharacterNotAllowedInFileName(lowered, rules) == NoForbiddenCharacter)
+            continue;
         CString utf8;
         AppendUtf8(utf8, unit);
-        return {unit, ToStd(utf8), CodePageTextToUtf8(converted)};
+        return {unit, ToStd(utf8), CodePageTextToUtf8(convertedIsForbidden ? converted : lowered),
+                !convertedIsForbidden};
     }
     return {};
 }
@@ -86,7 +93,9 @@ std::string ForbiddenCharacterFault(const std::string& originalFileName) {
     const bool control = f.unit < 0x20;
     std::string text = "holds " + (control ? std::string("the control character ") : Shown(f.character) + " (") +
                        CodePointName(f.unit) + (control ? "" : ")");
-    if (f.becomes != f.character) {
+    if (f.byLowerCasing) {
+        text += ", which the installer's lower-casing turns into " + Shown(f.becomes) + " " + InCodePage();
+    } else if (f.becomes != f.character) {
         const bool unmapped = f.becomes == "?" && f.unit != '?';
         text += unmapped ? ", which code page " + std::to_string(SelectedCodePage()) + " has no character for: it becomes \"?\""
                          : ", which becomes " + Shown(f.becomes) + " " + InCodePage();

@@ -21,12 +21,7 @@ struct ImageAnalysis {
     std::vector<PlayerFileNames> fileNames;         // from baseName, one for each player
     // Both builds predict every ANSI code page exactly (CodePageRules.h), so
     // these stay true.
-    bool titleExact = true;  // the title's texts convert exactly
-    bool nameExact = true;   // the original file name converts exactly (base name, file names, verdict)
     std::string refusalReason;  // what is missing or wrong, for messages; empty when start-up accepts
-
-    // A refusal that rests on a conversion this build could only guess.
-    bool RefusalIsCertain() const { return refusal != StartupRefusal::OriginalFilenameFailed || nameExact; }
 };
 
 // A plug-in image by itself, as the NT build in an installer: None,

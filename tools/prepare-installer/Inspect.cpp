@@ -33,18 +33,14 @@ void PrintIdentity(std::ostream& out, const ImageAnalysis& analysis) {
     PrintLine(out, "product", ToStd(analysis.identity.productName));
     PrintLine(out, "version", ToStd(analysis.identity.versionText));
     PrintLine(out, "original-file-name", ToStd(analysis.identity.originalFileName));
-    PrintLine(out, "display-title", analysis.displayTitle + (analysis.titleExact ? "" : InexactNote()));
-    PrintLine(out, "base-name", analysis.baseName + (analysis.nameExact ? "" : InexactNote()));
+    PrintLine(out, "display-title", analysis.displayTitle);
+    PrintLine(out, "base-name", analysis.baseName);
 }
 
 // What start-up does: accepts, or the refusal's message.
 void PrintVerdict(std::ostream& out, const ImageAnalysis& analysis) {
     const bool accepts = analysis.refusal == StartupRefusal::None;
-    const bool fileNameDecides = analysis.refusal == StartupRefusal::None ||
-                                 analysis.refusal == StartupRefusal::OriginalFilenameFailed;
-    PrintLine(out, "start-up",
-              (accepts ? "accepts" : std::string("refuses: ") + RefusalText(analysis.refusal)) +
-                  (fileNameDecides && !analysis.nameExact ? InexactNote() : ""));
+    PrintLine(out, "start-up", accepts ? "accepts" : std::string("refuses: ") + RefusalText(analysis.refusal));
 }
 
 const char* ChecksumText(ChecksumState state) {

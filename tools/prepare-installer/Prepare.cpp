@@ -109,11 +109,8 @@ void RunPrepare(const Options& options, std::ostream& out, std::ostream& err) {
 
     const std::vector<std::uint8_t> recordNT = MakeSlotRecord(ViewOf(imageNT.bytes));
     const std::vector<std::uint8_t> record9x = MakeSlotRecord(ViewOf(image9x.bytes));
-    // A refusal this build could only guess at is a warning: the system's
-    // best fit may well give a name the installer accepts.
     const ImageAnalysis analysis = AnalyseSlots(ViewOf(recordNT), ViewOf(record9x));
-    if (analysis.refusal != StartupRefusal::None && analysis.RefusalIsCertain())
-        RefuseStartup(options.ntImage, analysis);
+    if (analysis.refusal != StartupRefusal::None) RefuseStartup(options.ntImage, analysis);
 
     std::vector<std::uint8_t> prepared = installer.file.bytes;
     Overwrite(prepared, installer.slots.offsetNT, recordNT);
@@ -126,18 +123,12 @@ void RunPrepare(const Options& options, std::ostream& out, std::ostream& err) {
     batch.Stage(output, prepared, installer.file.permissions);
 
     if (table.place == CertificateTablePlace::AtEnd) err << SignatureRemovedWarning(options.installer, options.output);
-    if (!analysis.RefusalIsCertain())
-        err << "prepare-installer: warning: " << options.ntImage << ": the installer may refuse to start with \""
-            << RefusalText(analysis.refusal) << "\" in code page " << SelectedCodePage() << ": "
-            << analysis.refusalReason << InexactNote() << "\n";
     err << MixUpWarning(options.image9x, analysis.identity, ReadIdentity(ViewOf(image9x.bytes)));
-    const std::string titleNote = analysis.titleExact ? "" : InexactNote();
-    const std::string nameNote = analysis.nameExact ? "" : InexactNote();
     out << "prepared: " << options.output << "\n"
-        << "display-title: " << analysis.displayTitle << titleNote << "\n"
-        << "base-name: " << analysis.baseName << nameNote << "\n";
+        << "display-title: " << analysis.displayTitle << "\n"
+        << "base-name: " << analysis.baseName << "\n";
     for (const PlayerFileNames& names : analysis.fileNames)
-        out << names.player << " on NT: " << names.nt << nameNote << "\n"
-            << names.player << " on 9x: " << names.win9x << nameNote << "\n";
+        out << names.player << " on NT: " << names.nt << "\n"
+            << names.player << " on 9x: " << names.win9x << "\n";
     batch.PutInPlace(out);
 }
