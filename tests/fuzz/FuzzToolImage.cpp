@@ -1,14 +1,17 @@
 // Arbitrary bytes as a plug-in image given to the preparation tool: the PE32
-// test, and the analysis that preparing and --inspect print from, of the
-// image by itself and of the slot record the tool builds for it. The input's
+// test, the imported DLLs' names, and the analysis that preparing and
+// --inspect print from, of the image by itself and of the slot record the
+// tool builds for it. The input's
 // size picks the ANSI code page, so that every one of them, the double-byte
 // ones among them, has its turn.
 #include "install/PlayerTable.h"
 #include "payload/PayloadSlot.h"
+#include "payload/PeImports.h"
 #include "payload/PeLayout.h"
 #include "tools/code-pages/AnsiCodePages.h"
 #include "tools/prepare-installer/CodePageRules.h"
 #include "tools/prepare-installer/ImageAnalysis.h"
+#include "tools/prepare-installer/Imports.h"
 #include "tools/prepare-installer/StdConversions.h"
 
 #include <cstdint>
@@ -41,6 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::uint8_t> bytes(data, data + size);
     const ByteView image(bytes.data(), bytes.size());
     (void)pe32::IsPe32(image);
+    // The names stay within the reader's limits, whatever the table holds.
+    const ImportList imports = ReadImports(image);
+    if (imports.names.size() > pe32::MaxImportedDlls) __builtin_trap();
+    for (const std::string& name : imports.names)
+        if (name.empty() || name.size() > pe32::MaxImportNameLength) __builtin_trap();
+    (void)ImportWarning("in_fuzz.dll", imports, BuildFamily::Win9x);
     const ImageAnalysis alone = AnalyseImage(image);
     CheckAnalysis(alone);
     // The slot record as the tool builds it, by the slot writer, reused between runs.

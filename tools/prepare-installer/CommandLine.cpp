@@ -59,6 +59,9 @@ Options ParseCommandLine(int argc, const char* const* argv) {
             TakeValue(argc, argv, i, options.extract9x);
         } else if (!operandsOnly && arg == "--code-page") {
             options.codePage = TakeCodePage(argc, argv, i, codePageGiven);
+        } else if (!operandsOnly && arg == "--strict") {
+            if (options.strict) throw UsageError("--strict given twice");
+            options.strict = true;
         } else if (!operandsOnly && arg.size() > 1 && arg[0] == '-') {
             throw UsageError("unknown option " + arg);
         } else {
@@ -74,6 +77,7 @@ Options ParseCommandLine(int argc, const char* const* argv) {
     const bool anyPrepare =
         !options.ntImage.empty() || !options.image9x.empty() || !options.output.empty() || !options.installer.empty();
     const bool anyExtract = !options.extractNT.empty() || !options.extract9x.empty();
+    if (options.strict && (!options.inspectFile.empty() || anyExtract)) throw UsageError("--strict goes with preparing");
     if (!options.inspectFile.empty()) {
         if (anyPrepare || anyExtract) throw UsageError("--inspect takes one file and nothing else");
         options.command = Command::Inspect;
@@ -97,7 +101,7 @@ Options ParseCommandLine(int argc, const char* const* argv) {
 }
 
 const char* UsageText() {
-    return "usage: prepare-installer [--code-page N] --nt NT.dll --9x 9X.dll -o OUT.exe INSTALLER.exe\n"
+    return "usage: prepare-installer [--code-page N] [--strict] --nt NT.dll --9x 9X.dll -o OUT.exe INSTALLER.exe\n"
            "       prepare-installer [--code-page N] --inspect FILE\n"
            "       prepare-installer [--extract-nt NT.dll] [--extract-9x 9X.dll] INSTALLER.exe\n"
            "       prepare-installer --help\n"
@@ -110,11 +114,14 @@ const char* UsageText() {
            "the installer's start-up checks (a version resource with \"ProductName\",\n"
            "a product version and an \"OriginalFilename\" of the form in_NAME.dll);\n"
            "the 9x image must be a PE32 image. A 9x image whose version resource\n"
-           "names another product or version than the NT image draws a warning.\n"
+           "names another product or version than the NT image draws a warning, and\n"
+           "so does an image that imports DLLs which are not part of Windows (the\n"
+           "installer writes the plug-in file alone).\n"
            "The output's PE checksum is brought up to date. A signed INSTALLER.exe\n"
            "(its certificate table at the end of the file) is written without its\n"
            "signature, with a warning: preparing changes signed bytes, so sign the\n"
-           "prepared file, never the installer before preparing.\n"
+           "prepared file, never the installer before preparing. --strict makes\n"
+           "every warning a refusal: exit code 1 and nothing written.\n"
            "\n"
            "Inspect: prints key: value lines in UTF-8 about FILE.\n"
            "  product, version, original-file-name\n"
@@ -124,6 +131,9 @@ const char* UsageText() {
            "      the caption and base name the installer derives from it; empty\n"
            "      unless all three fields were found and the original file name has\n"
            "      the form in_NAME.dll\n"
+           "  imports (DLLs only)\n"
+           "      the DLLs the image imports at load time, as its import directory\n"
+           "      names them, separated by \", \"\n"
            "  sha256 (DLLs only)\n"
            "      the SHA-256 digest of the file\n"
            "  slot-nt, slot-9x (installers only)\n"

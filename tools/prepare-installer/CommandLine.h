@@ -15,6 +15,7 @@ struct Options {
     std::string extractNT;    // --extract-nt
     std::string extract9x;    // --extract-9x
     unsigned codePage = 1252; // --code-page, for the names predicted
+    bool strict = false;      // --strict: a warning of preparing is a refusal
 };
 
 // Throws UsageError for anything incomplete, repeated or unknown.

@@ -3,11 +3,13 @@
 #include "CertificateTable.h"
 #include "CodePageRules.h"
 #include "ImageAnalysis.h"
+#include "Imports.h"
 #include "InstallerFile.h"
 #include "PeChecksum.h"
 #include "PluginImage.h"
 #include "StdConversions.h"
 #include "ToolError.h"
+#include "Warnings.h"
 
 #include "payload/PeLayout.h"
 
@@ -47,8 +49,8 @@ InstallerFile ReadUnpreparedInstaller(const std::string& path, CertificateTable&
 // Preparing changes signed bytes, so a signature of the input can never hold
 // for the output: the output goes without it, to be signed afresh.
 std::string SignatureRemovedWarning(const std::string& installer, const std::string& output) {
-    return "prepare-installer: warning: " + installer + " was signed; its signature was removed, since preparing "
-           "changes the signed bytes: sign the prepared " + output + " instead\n";
+    return installer + " is signed; the output goes without its signature, since preparing changes the signed "
+           "bytes: sign the prepared " + output + " instead";
 }
 
 // Only a code page other than the default is named.
@@ -74,9 +76,8 @@ std::string MixUpWarning(const std::string& path9x, const PluginIdentity& nt, co
     const bool otherProduct = !win9x.productName.IsEmpty() && win9x.productName != nt.productName;
     const bool otherVersion = !win9x.versionText.IsEmpty() && win9x.versionText != nt.versionText;
     if (!otherProduct && !otherVersion) return "";
-    return "prepare-installer: warning: " + path9x + " is \"" + ToStd(win9x.productName) + "\" " +
-           ToStd(win9x.versionText) + ", the NT image \"" + ToStd(nt.productName) + "\" " + ToStd(nt.versionText) +
-           " (are these builds of the same plug-in?); going on\n";
+    return path9x + " is \"" + ToStd(win9x.productName) + "\" " + ToStd(win9x.versionText) + ", the NT image \"" +
+           ToStd(nt.productName) + "\" " + ToStd(nt.versionText) + " (are these builds of the same plug-in?)";
 }
 
 }  // namespace
@@ -101,6 +102,18 @@ void RunPrepare(const Options& options, std::ostream& out, std::ostream& err) {
     if (analysis.refusal != StartupRefusal::None && analysis.RefusalIsCertain())
         RefuseStartup(options.ntImage, analysis);
 
+    Warnings warnings;
+    if (table.place == CertificateTablePlace::AtEnd)
+        warnings.Add(SignatureRemovedWarning(options.installer, options.output));
+    if (!analysis.RefusalIsCertain())
+        warnings.Add(options.ntImage + ": the installer may refuse to start with \"" + RefusalText(analysis.refusal) +
+                     "\" in code page " + std::to_string(SelectedCodePage()) + ": " + analysis.refusalReason +
+                     InexactNote());
+    warnings.Add(MixUpWarning(options.image9x, analysis.identity, ReadIdentity(ViewOf(image9x.bytes))));
+    warnings.Add(ImportWarning(options.ntImage, ReadImports(ViewOf(imageNT.bytes)), BuildFamily::NT));
+    warnings.Add(ImportWarning(options.image9x, ReadImports(ViewOf(image9x.bytes)), BuildFamily::Win9x));
+    warnings.RefuseIfStrict(options.strict);
+
     std::vector<std::uint8_t> prepared = installer.file.bytes;
     Overwrite(prepared, installer.slots.offsetNT, recordNT);
     Overwrite(prepared, installer.slots.offset9x, record9x);
@@ -108,12 +121,7 @@ void RunPrepare(const Options& options, std::ostream& out, std::ostream& err) {
     UpdatePeChecksum(prepared);
     WriteFileReplacing(options.output, prepared);
 
-    if (table.place == CertificateTablePlace::AtEnd) err << SignatureRemovedWarning(options.installer, options.output);
-    if (!analysis.RefusalIsCertain())
-        err << "prepare-installer: warning: " << options.ntImage << ": the installer may refuse to start with \""
-            << RefusalText(analysis.refusal) << "\" in code page " << SelectedCodePage() << ": "
-            << analysis.refusalReason << InexactNote() << "\n";
-    err << MixUpWarning(options.image9x, analysis.identity, ReadIdentity(ViewOf(image9x.bytes)));
+    warnings.Print(err);
     const std::string titleNote = analysis.titleExact ? "" : InexactNote();
     const std::string nameNote = analysis.nameExact ? "" : InexactNote();
     out << "prepared: " << options.output << "\n"
