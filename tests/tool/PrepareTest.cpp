@@ -259,6 +259,16 @@ void Change9x(Inputs& in, const std::function<bool(Bytes&)>& change) {
 
 const std::vector<std::string> systemDlls = {"KERNEL32", "msvcrt"};
 
+// Points the import directory entry at an RVA no section holds.
+bool SpoilImportDirectory(Bytes& image) {
+    if (image.size() < 64) return false;
+    const std::size_t lfanew = image[60] | image[61] << 8 | image[62] << 16 | image[63] << 24;
+    const std::size_t entry = lfanew + 24 + 96 + 1 * 8;
+    if (entry + 4 > image.size()) return false;
+    for (std::size_t i = 0; i < 4; ++i) image[entry + i] = i == 3 ? 0x7F : 0xF0;
+    return true;
+}
+
 const Warning warnings[] = {
     // The 9x build is not read by the installer; a name or version other
     // than the NT build's most likely means the wrong file was given.
@@ -274,6 +284,8 @@ const Warning warnings[] = {
      systemDlls},
     {"RuntimeDllsInTheNTBuild", [](Inputs& in) { Take(FixtureImporting("runtime-dlls"), in.nt); },
      {"nt.dll imports libgcc_s_dw2-1.dll and libstdc++-6.dll, which are not part of Windows:"}, systemDlls},
+    {"ImportsUnreadable", [](Inputs& in) { Change9x(in, SpoilImportDirectory); },
+     {"9x.dll: its import directory could not be read to its end"}},
     // Windows 98 and ME know no API sets.
     {"ApiSetInThe9xBuild", [](Inputs& in) { Take(FixtureImporting("api-set"), in.win9x); },
      {"9x.dll imports api-ms-win-crt-string-l1-1-0.dll, which is not part of Windows 98 and ME"}},
