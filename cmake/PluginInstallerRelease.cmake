@@ -1,5 +1,5 @@
 # What the host tree adds to a release: the documents and the CMake package
-# for `cmake --install` (the Windows tree installs its two programs), and the
+# with its toolchain file for `cmake --install` (the Windows tree installs its two programs), and the
 # `dist` target that writes the release archive.
 include(CMakePackageConfigHelpers)
 set(package_dir lib/cmake/PluginInstaller)
@@ -9,6 +9,7 @@ install(FILES
   ${CMAKE_CURRENT_LIST_DIR}/PluginInstallerConfig.cmake
   ${CMAKE_BINARY_DIR}/PluginInstallerConfigVersion.cmake
   ${CMAKE_CURRENT_LIST_DIR}/AddPluginInstaller.cmake
+  ${CMAKE_CURRENT_LIST_DIR}/toolchain-i686-w64-mingw32.cmake
   DESTINATION ${package_dir})
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE
   DESTINATION share/doc/plugin-installer)
