@@ -1,20 +1,22 @@
 #!/usr/bin/env bash
-# The CMake package as a plug-in author uses it: both trees installed into a
-# prefix (./dev install). The author's project (author/, the sample plug-in) is
-# built against it with the mingw toolchain the package ships: the
+# The CMake package as a plug-in author uses it, from both places an author
+# gets it: both trees installed into a prefix (./dev install), and the release
+# archive unpacked. The author's project (author/, the sample plug-in) is
+# built against each with the mingw toolchain the package ships: the
 # installer is made, made again when an input changes, tested with the
-# package's tool, installed, and removed when a rebuild is refused. Also:
-# Unix Makefiles, a misspelled target, CODE_PAGE, STRICT
+# package's tool, installed, and removed when a rebuild is refused. Against
+# the prefix alone: Unix Makefiles, a misspelled target, CODE_PAGE, STRICT
 # with a 9x build that imports libstdc++, a multi-config build with $<CONFIG>
 # in OUTPUT, and a build machine the package has no tool for.
 #
-#   run-package-test.sh WIN32_TREE HOST_TREE WORK_DIR
+#   run-package-test.sh WIN32_TREE HOST_TREE WORK_DIR VERSION
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 ROOT=$(cd "$here/../.." && pwd)
 win32_tree=$1
 host_tree=$2
 work=$3
+version=$4
 
 fail() { echo "run-package-test.sh: $*" >&2; exit 1; }
 # Fails unless the text holds every one of the parts.
@@ -30,11 +32,32 @@ mkdir -p "$work/demo"
 # The sample's sources, copied so that a case can change them.
 cp "$ROOT/tests/fixtures/demo-plugin/demo.c" "$ROOT/tests/fixtures/demo-plugin/demo.rc" "$work/demo/"
 
-# ./dev install's prefix.
+# ./dev install's prefix, and the archive unpacked: the same tree, with
+# SHA256SUMS over every file of it.
 installed=$work/prefix
 for tree in "$win32_tree" "$host_tree"; do
   cmake --install "$tree" --prefix "$installed" >/dev/null
 done
+cmake -DVERSION="$version" -DWIN32_TREE="$win32_tree" -DHOST_TREE="$host_tree" -DDIST_DIR="$work/dist" \
+  -P "$ROOT/cmake/MakeReleaseArchive.cmake" >/dev/null
+mkdir -p "$work/unpacked"
+(cd "$work/unpacked" && cmake -E tar xf "$work/dist/plugin-installer-$version.zip")
+unpacked=$work/unpacked/plugin-installer-$version
+diff -r -x SHA256SUMS "$installed" "$unpacked" >&2 || fail "the archive does not hold what ./dev install installs"
+(cd "$unpacked" && sha256sum --quiet -c SHA256SUMS) || fail "SHA256SUMS does not check"
+[ "$(cd "$unpacked" && find . -type f ! -name SHA256SUMS | sed 's|^\./||' | sort)" = "$(cut -c67- "$unpacked/SHA256SUMS")" ] ||
+  fail "SHA256SUMS does not list every file of the archive"
+[ -x "$unpacked/bin/prepare-installer" ] || fail "the archive's Linux tool is not executable"
+
+# The README that ships speaks to someone who has only this tree: what it
+# links to is in it, and it names no file of the source tree.
+readme=$installed/share/doc/plugin-installer/README.md
+while read -r link; do
+  [ -e "$(dirname "$readme")/$link" ] || fail "the shipped README links to $link, which is not shipped"
+done < <(grep -oE '\]\([^)#:]+\)' "$readme" | sed -E 's/^\]\((.*)\)$/\1/')
+if grep -nE '\./dev|build/(win32|host)|tests/' "$readme" >&2; then
+  fail "the shipped README speaks of the source tree"
+fi
 
 # configure NAME PREFIX [cmake options]: the author's project in $work/NAME;
 # its log in $configured.
@@ -111,6 +134,9 @@ author_workflow() {
 }
 
 author_workflow installed "$installed"
+author_workflow archive "$unpacked"
+cmp "$work/installed-accepted.exe" "$work/archive-accepted.exe" ||
+  fail "the same sources made different installers from the prefix and from the archive"
 
 # Unix Makefiles, which make no folder for an output by themselves. With the
 # DLLs linked without a time stamp, the installer is the same bytes as
@@ -169,4 +195,4 @@ if configure elsewhere "$installed" -G Ninja -DPRETEND_HOST_PROCESSOR=aarch64; t
 fi
 expect_in "$configured" "configuring on aarch64" "(Linux aarch64) is not supported" "for x86-64 Linux" \
   "prepare-installer built for Linux aarch64"
-echo "package: both generators and several configurations as documented"
+echo "package: both prefixes, both generators and several configurations as documented"
