@@ -1,13 +1,14 @@
-# Writes DIST_DIR/plugin-installer-VERSION.zip: one folder of that name with
-# the two Windows programs, the Linux tool, README.md, LICENSE and SHA256SUMS
-# over the other five. Same inputs, same archive bytes: the members come in a
-# fixed order with fixed permissions and fixed times (SOURCE_DATE_EPOCH, or
-# 2026-01-01 00:00 UTC), and the zip's local times are taken in UTC.
+# Writes DIST_DIR/plugin-installer-VERSION.zip: one folder of that name
+# holding what `cmake --install` of the Windows tree and of the host tree puts
+# into a prefix (bin/, lib/cmake/PluginInstaller/, share/doc/plugin-installer/),
+# and SHA256SUMS over all of it. Same inputs, same archive bytes: the members
+# come in a fixed order with fixed permissions and fixed times
+# (SOURCE_DATE_EPOCH, or 2026-01-01 00:00 UTC), and the zip's local times are
+# taken in UTC.
 #
-#   cmake -DVERSION=.. -DSOURCE_DIR=.. -DWIN32_TREE=.. -DLINUX_TOOL=.. -DDIST_DIR=..
-#         -P MakeReleaseArchive.cmake
-cmake_minimum_required(VERSION 3.21)  # file(COPY_FILE)
-foreach(input VERSION SOURCE_DIR WIN32_TREE LINUX_TOOL DIST_DIR)
+#   cmake -DVERSION=.. -DWIN32_TREE=.. -DHOST_TREE=.. -DDIST_DIR=.. -P MakeReleaseArchive.cmake
+cmake_minimum_required(VERSION 3.19)  # file(CHMOD)
+foreach(input VERSION WIN32_TREE HOST_TREE DIST_DIR)
   if(NOT ${input})
     message(FATAL_ERROR "MakeReleaseArchive.cmake: -D${input}= is missing")
   endif()
@@ -18,25 +19,28 @@ set(stage ${DIST_DIR}/stage)
 set(archive ${DIST_DIR}/${name}.zip)
 file(REMOVE_RECURSE ${stage})
 file(REMOVE ${archive})
-file(MAKE_DIRECTORY ${stage}/${name})
 
+foreach(tree ${WIN32_TREE} ${HOST_TREE})
+  execute_process(COMMAND ${CMAKE_COMMAND} --install ${tree} --prefix ${stage}/${name}
+    OUTPUT_QUIET RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "installing ${tree} into ${stage}/${name} failed")
+  endif()
+endforeach()
+
+# The programs runnable, everything else readable, whatever the umask.
+file(GLOB_RECURSE members RELATIVE ${stage}/${name} LIST_DIRECTORIES false ${stage}/${name}/*)
+list(SORT members)
 set(readable OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 set(runnable ${readable} OWNER_EXECUTE GROUP_EXECUTE WORLD_EXECUTE)
-set(members)
-function(stage_member source member)
-  file(COPY_FILE ${source} ${stage}/${name}/${member})
-  file(CHMOD ${stage}/${name}/${member} PERMISSIONS ${ARGN})
-  set(members ${members} ${member} PARENT_SCOPE)
-endfunction()
-stage_member(${SOURCE_DIR}/README.md README.md ${readable})
-stage_member(${SOURCE_DIR}/LICENSE LICENSE ${readable})
-stage_member(${WIN32_TREE}/installer.exe installer.exe ${readable})
-stage_member(${WIN32_TREE}/prepare-installer.exe prepare-installer.exe ${readable})
-stage_member(${LINUX_TOOL} prepare-installer ${runnable})
-
 # The format `sha256sum -c` reads: the hash, two spaces, the name.
 set(sums "")
 foreach(member IN LISTS members)
+  if(member MATCHES "^bin/")
+    file(CHMOD ${stage}/${name}/${member} PERMISSIONS ${runnable})
+  else()
+    file(CHMOD ${stage}/${name}/${member} PERMISSIONS ${readable})
+  endif()
   file(SHA256 ${stage}/${name}/${member} hash)
   string(APPEND sums "${hash}  ${member}\n")
 endforeach()

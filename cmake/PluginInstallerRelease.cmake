@@ -1,6 +1,7 @@
-# What the host tree adds to a release: the documents and the CMake package
-# for `cmake --install` (the Windows tree installs its two programs), and the
-# `dist` target that writes the release archive.
+# What the host tree adds to a release: the CMake package with its toolchain
+# file and the documents for `cmake --install` (the Windows tree installs its
+# two programs), and the `dist` target that writes the release archive: the
+# tree both install, with SHA256SUMS.
 include(CMakePackageConfigHelpers)
 set(package_dir lib/cmake/PluginInstaller)
 write_basic_package_version_file(${CMAKE_BINARY_DIR}/PluginInstallerConfigVersion.cmake
@@ -9,18 +10,23 @@ install(FILES
   ${CMAKE_CURRENT_LIST_DIR}/PluginInstallerConfig.cmake
   ${CMAKE_BINARY_DIR}/PluginInstallerConfigVersion.cmake
   ${CMAKE_CURRENT_LIST_DIR}/AddPluginInstaller.cmake
+  ${CMAKE_CURRENT_LIST_DIR}/toolchain-i686-w64-mingw32.cmake
   DESTINATION ${package_dir})
-install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE
-  DESTINATION share/doc/plugin-installer)
+# The README for those who have the programs and the package, not this tree;
+# the pictures it shows lie beside it.
+set(doc_dir share/doc/plugin-installer)
+install(FILES ${CMAKE_SOURCE_DIR}/docs/plugin-authors.md DESTINATION ${doc_dir} RENAME README.md)
+install(FILES ${CMAKE_SOURCE_DIR}/LICENSE
+  ${CMAKE_SOURCE_DIR}/docs/dialog.png ${CMAKE_SOURCE_DIR}/docs/success.png ${CMAKE_SOURCE_DIR}/docs/dialog-cp932.png
+  DESTINATION ${doc_dir})
 
 if(INSTALLER_WIN32_TREE)
   set(INSTALLER_DIST_DIR ${CMAKE_BINARY_DIR}/dist CACHE PATH "Where the dist target writes the release archive")
   add_custom_target(dist
     COMMAND ${CMAKE_COMMAND}
       -DVERSION=${PROJECT_VERSION}
-      -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
       -DWIN32_TREE=${INSTALLER_WIN32_TREE}
-      -DLINUX_TOOL=$<TARGET_FILE:prepare-installer>
+      -DHOST_TREE=${CMAKE_BINARY_DIR}
       -DDIST_DIR=${INSTALLER_DIST_DIR}
       -P ${CMAKE_CURRENT_LIST_DIR}/MakeReleaseArchive.cmake
     DEPENDS prepare-installer

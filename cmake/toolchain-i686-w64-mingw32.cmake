@@ -1,6 +1,8 @@
-# Cross-build for 32-bit Windows with mingw-w64.
-# The -posix compilers are required: GoogleTest needs std::mutex, which the
-# win32-threads flavour of libstdc++ lacks.
+# Cross-build for 32-bit Windows with mingw-w64: for the installer's own build,
+# and shipped beside the CMake package for plug-in authors
+# (-DCMAKE_TOOLCHAIN_FILE=<prefix>/lib/cmake/PluginInstaller/toolchain-i686-w64-mingw32.cmake).
+# The -posix compilers: the win32-threads flavour of libstdc++ lacks
+# std::mutex and std::thread (GoogleTest needs them).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 
@@ -24,5 +26,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 # the build machine and is found through CMAKE_PREFIX_PATH.
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 
-# No emulator: a build runs no Windows program. The project's own tests set
-# theirs, a wine session (tests/CMakeLists.txt).
+# No emulator: a build runs no Windows program. A project whose tests run its
+# Windows programs sets one itself (the installer's own: a wine session).

@@ -51,6 +51,7 @@ constexpr std::uint32_t MaxDataDirectoryEntries = 16;
 constexpr std::size_t DataDirectoryEntrySize = 8;
 constexpr std::size_t DataDirectoryAddressField = 0;
 constexpr std::size_t DataDirectorySizeField = 4;
+constexpr unsigned DirectoryImport = 1;
 constexpr unsigned DirectoryResource = 2;
 constexpr unsigned DirectorySecurity = 4;  // the certificate table
 
@@ -62,6 +63,11 @@ constexpr std::size_t SectionVirtualSize = 8;
 constexpr std::size_t SectionVirtualAddress = 12;
 constexpr std::size_t SectionSizeOfRawData = 16;
 constexpr std::size_t SectionPointerToRawData = 20;
+
+// Import descriptor, from its first byte: one for each DLL the image needs
+// at load time, in an array that an entry without a name ends.
+constexpr std::size_t ImportDescriptorSize = 20;
+constexpr std::size_t ImportDescriptorName = 12;  // the RVA of the DLL's name, ending in a zero byte
 
 // One section header: its 40 bytes, or fewer where the image ends inside it.
 // Each field reads fails when its bytes lie past that end.

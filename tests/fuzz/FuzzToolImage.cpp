@@ -1,17 +1,19 @@
 // Arbitrary bytes as a plug-in image given to the preparation tool: the check
-// of its layout and the words of a refusal; the PE32 test, and the analysis
-// that preparing and --inspect print from, of the image by itself and of the
-// slot record the tool builds for it. The input's size picks the ANSI code
-// page, so that every one of them, the double-byte ones among them, has its
-// turn.
+// of its layout and the words of a refusal; the PE32 test, the imported DLLs'
+// names, and the analysis that preparing and --inspect print from, of the
+// image by itself and of the slot record the tool builds for it. The input's
+// size picks the ANSI code page, so that every one of them, the double-byte
+// ones among them, has its turn.
 #include "install/PlayerTable.h"
 #include "payload/PayloadSlot.h"
+#include "payload/PeImports.h"
 #include "payload/PeLayout.h"
 #include "payload/PeLayoutCheck.h"
 #include "tools/code-pages/AnsiCodePages.h"
 #include "tools/prepare-installer/CodePageRules.h"
 #include "tools/prepare-installer/ImageAnalysis.h"
 #include "tools/prepare-installer/LayoutMessages.h"
+#include "tools/prepare-installer/Imports.h"
 #include "tools/prepare-installer/StdConversions.h"
 
 #include <cstdint>
@@ -49,6 +51,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (layout.fault != pe32::LayoutFault::None &&
         (layout.IsPe32() ? ImageDamage(image, layout) : NotPe32Reason(layout)).empty())
         __builtin_trap();  // every refusal says what is wrong
+    // The names stay within the reader's limits, whatever the table holds.
+    const ImportList imports = ReadImports(image);
+    if (imports.names.size() > pe32::MaxImportedDlls) __builtin_trap();
+    for (const std::string& name : imports.names)
+        if (name.empty() || name.size() > pe32::MaxImportNameLength) __builtin_trap();
+    (void)ImportWarning("in_fuzz.dll", imports, BuildFamily::Win9x);
     const ImageAnalysis alone = AnalyseImage(image);
     CheckAnalysis(alone);
     // The slot record as the tool builds it, by the slot writer, reused between runs.

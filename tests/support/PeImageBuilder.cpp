@@ -343,6 +343,25 @@ Bytes SerializeResources(const Directory& root, std::uint32_t sectionRva) {
 }
 
 // ---------------------------------------------------------------------------
+// Imports
+
+Bytes SerializeImports(const std::vector<std::string>& dlls, std::uint32_t sectionRva) {
+    // The descriptors, then a thunk list of one zero entry (4 bytes) for each DLL.
+    const std::size_t thunks = 20 * (dlls.size() + 1);
+    Bytes section(thunks + 4 * dlls.size(), 0);
+    for (std::size_t i = 0; i < dlls.size(); ++i) {
+        const std::uint32_t name = sectionRva + static_cast<std::uint32_t>(section.size());
+        section.insert(section.end(), dlls[i].begin(), dlls[i].end());
+        section.push_back(0);
+        const std::uint32_t thunk = sectionRva + static_cast<std::uint32_t>(thunks + 4 * i);
+        PutU32(section, 20 * i + 0, thunk);   // OriginalFirstThunk
+        PutU32(section, 20 * i + 12, name);   // Name
+        PutU32(section, 20 * i + 16, thunk);  // FirstThunk
+    }
+    return section;
+}
+
+// ---------------------------------------------------------------------------
 // The image
 
 PeImage::PeImage() = default;
@@ -390,6 +409,14 @@ PeImage& PeImage::OptionalMagic(std::uint16_t magic) {
 }
 PeImage& PeImage::ResourceRva(std::uint32_t rva) {
     m_resourceRva = rva;
+    return *this;
+}
+PeImage& PeImage::DataDirectory(unsigned index, std::uint32_t rva, std::uint32_t size) {
+    m_directories.push_back({index, {rva, size}});
+    return *this;
+}
+PeImage& PeImage::NumberOfRvaAndSizes(std::uint32_t count) {
+    m_numberOfRvaAndSizes = count;
     return *this;
 }
 PeImage& PeImage::PadLastSection(bool pad) {
@@ -461,9 +488,13 @@ Bytes PeImage::Build() const {
     PutU32(image, optional + 76, 0x1000);
     PutU32(image, optional + 80, 0x100000);
     PutU32(image, optional + 84, 0x1000);
-    PutU32(image, optional + 92, 16);  // NumberOfRvaAndSizes
+    PutU32(image, optional + 92, m_numberOfRvaAndSizes ? *m_numberOfRvaAndSizes : 16);
     PutU32(image, optional + 96 + 2 * 8, m_resourceRva ? *m_resourceRva : resourceRva);
     PutU32(image, optional + 96 + 2 * 8 + 4, resourceSize);
+    for (const auto& [index, entry] : m_directories) {
+        PutU32(image, optional + 96 + index * 8, entry.first);
+        PutU32(image, optional + 96 + index * 8 + 4, entry.second);
+    }
     return image;
 }
 

@@ -24,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pe {
@@ -189,6 +190,15 @@ Directory VersionResourceTree(ResourceTarget languageEntry, std::uint16_t langua
 Bytes SerializeResources(const Directory& root, std::uint32_t sectionRva);
 
 // ---------------------------------------------------------------------------
+// Imports
+
+// An import section whose first byte has the given RVA, as linkers lay it
+// out: one 20-byte descriptor for each DLL and one of zeros after them, then
+// each DLL's (empty) thunk list, then the names. The import directory entry
+// points at its first byte and spans all of it.
+Bytes SerializeImports(const std::vector<std::string>& dlls, std::uint32_t sectionRva);
+
+// ---------------------------------------------------------------------------
 // The image
 
 struct Section {
@@ -221,6 +231,9 @@ public:
     PeImage& SizeOfOptionalHeader(std::uint16_t size);
     PeImage& OptionalMagic(std::uint16_t magic);
     PeImage& ResourceRva(std::uint32_t rva);
+    // Any data directory entry, by index (1 imports, 2 resources, ...).
+    PeImage& DataDirectory(unsigned index, std::uint32_t rva, std::uint32_t size);
+    PeImage& NumberOfRvaAndSizes(std::uint32_t count);
 
     // Whether the last section's raw data is padded to the file alignment
     // (as linkers do). Unpadded, the image ends with the last resource byte.
@@ -243,6 +256,8 @@ private:
     std::optional<std::uint16_t> m_sizeOfOptionalHeader;
     std::optional<std::uint16_t> m_optionalMagic;
     std::optional<std::uint32_t> m_resourceRva;
+    std::vector<std::pair<unsigned, std::pair<std::uint32_t, std::uint32_t>>> m_directories;
+    std::optional<std::uint32_t> m_numberOfRvaAndSizes;
 };
 
 // Little-endian helpers for tests that patch bytes by hand.

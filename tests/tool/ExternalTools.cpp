@@ -25,6 +25,15 @@ std::uint32_t PefileChecksum(const fs::path& file) {
     return static_cast<std::uint32_t>(std::stoul(run.out));
 }
 
+std::string PefileImports(const fs::path& file) {
+    const CommandResult run = RunCommand(
+        "/usr/bin/python3 -c 'import sys, pefile; image = pefile.PE(sys.argv[1]); "
+        "print(\", \".join(d.dll.decode() for d in getattr(image, \"DIRECTORY_ENTRY_IMPORT\", [])))' " +
+        Quoted(file));
+    if (run.exitCode != 0) throw std::runtime_error("pefile failed: " + run.out);
+    return run.out.substr(0, run.out.find('\n'));
+}
+
 SigningKey MakeThrowAwaySigningKey(const fs::path& folder) {
     fs::create_directories(folder);
     SigningKey key{folder / "cert.pem", folder / "key.pem"};

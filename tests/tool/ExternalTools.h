@@ -20,6 +20,9 @@ inline std::string Quoted(const fs::path& path) { return ShellQuoted(path.string
 // What pefile's generate_checksum() gives for a file (Debian's python3-pefile).
 std::uint32_t PefileChecksum(const fs::path& file);
 
+// The DLLs pefile finds in a file's import directory, joined by ", ".
+std::string PefileImports(const fs::path& file);
+
 // A throw-away self-signed code-signing certificate and its key, made now in
 // `folder` (cert.pem, key.pem).
 struct SigningKey {

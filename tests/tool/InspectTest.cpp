@@ -1,5 +1,6 @@
 // prepare-installer --inspect: the report scripts parse, on the sample plug-in
 // and on the installer before and after preparation.
+#include "ExternalTools.h"
 #include "ToolHarness.h"
 
 #include "payload/PayloadSlot.h"
@@ -111,14 +112,32 @@ TEST_P(Inspect, Reports) {
     const ToolResult run = RunTool(folder.Path(), {"--inspect", file.string()});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    // The digests, the checksum and the signature have tests of their own.
+    // The digests, the checksum, the signature and the imports have tests of their own.
     Report report = ParseReport(run.out);
-    for (const char* key : {"sha256", "slot-nt-sha256", "slot-9x-sha256", "checksum", "signature"}) report.erase(key);
+    for (const char* key : {"sha256", "slot-nt-sha256", "slot-9x-sha256", "checksum", "signature", "imports"})
+        report.erase(key);
     EXPECT_EQ(report, GetParam().expected) << run.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Tool, Inspect, testing::ValuesIn(cases),
                          [](const testing::TestParamInfo<InspectCase>& info) { return std::string(info.param.name); });
+
+// Real DLLs built from source: the sample's two builds, which import system
+// DLLs alone, and the ones that import more. The line names what pefile
+// finds, in the same order; an installer has no such line.
+TEST(Inspect, ListsTheImportsPefileFinds) {
+    ScratchFolder folder;
+    for (const fs::path& dll : {FixtureNT(), Fixture9x(), FixtureImporting("runtime-dlls"), FixtureImporting("api-set")}) {
+        const ToolResult run = RunTool(folder.Path(), {"--inspect", dll.string()});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const Report report = ParseReport(run.out);
+        ASSERT_EQ(report.count("imports"), 1u) << run.out;
+        EXPECT_EQ(report.at("imports"), PefileImports(dll)) << dll;
+    }
+    EXPECT_EQ(ParseReport(RunTool(folder.Path(), {"--inspect", FixtureNT().string()}).out).at("imports"),
+              "KERNEL32.dll, msvcrt.dll");
+    EXPECT_EQ(ParseReport(RunTool(folder.Path(), {"--inspect", InstallerExe().string()}).out).count("imports"), 0u);
+}
 
 // A file --inspect does not report on: one line naming it and what is wrong.
 struct InspectRefusal {

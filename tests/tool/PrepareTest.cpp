@@ -22,6 +22,7 @@ struct Inputs {
     fs::path nt = folder / "nt.dll";
     fs::path win9x = folder / "9x.dll";
     fs::path out = folder / "out.exe";
+    bool strict = false;  // --strict
 
     RunOptions options;  // the build, and how it is run
 
@@ -31,7 +32,10 @@ struct Inputs {
         fs::copy_file(Fixture9x(), win9x);
     }
     std::vector<std::string> Args() const {
-        return {"--nt", nt.string(), "--9x", win9x.string(), "-o", out.string(), installer.string()};
+        std::vector<std::string> args = {"--nt", nt.string(), "--9x", win9x.string(), "-o", out.string(),
+                                         installer.string()};
+        if (strict) args.insert(args.begin(), "--strict");
+        return args;
     }
     ToolResult Run() const { return RunTool(folder.Path(), Args(), options); }
     ToolResult Run(const std::string& shellPrefix) const {
@@ -369,34 +373,110 @@ TEST(Prepare, RefusesAnUnreadableImage) {
     EXPECT_FALSE(fs::exists(in.out));
 }
 
-// The 9x build is not read by the installer; a name or version other than the
-// NT build's is worth a warning, not a refusal.
-struct MixUp {
+// What preparing warns about and goes on, and what --strict refuses instead:
+// how to change the inputs, what the one line names and what it must not.
+struct Warning {
     const char* name;
-    std::function<bool(Bytes&)> change;
+    std::function<void(Inputs&)> change;
+    std::vector<std::string> says;
+    std::vector<std::string> never = {};
 };
 
-class WarnsOfMixUp : public testing::TestWithParam<MixUp> {};
+void Take(const fs::path& from, const fs::path& to) { fs::copy_file(from, to, fs::copy_options::overwrite_existing); }
 
-TEST_P(WarnsOfMixUp, AndStillPrepares) {
-    Inputs in;
+void Change9x(Inputs& in, const std::function<bool(Bytes&)>& change) {
     Bytes b = ReadBytes(in.win9x);
-    ASSERT_TRUE(GetParam().change(b));
+    ASSERT_TRUE(change(b));
     WriteBytes(in.win9x, b);
+}
+
+const std::vector<std::string> systemDlls = {"KERNEL32", "msvcrt"};
+
+// Points the import directory entry at an RVA no section holds.
+bool SpoilImportDirectory(Bytes& image) {
+    if (image.size() < 64) return false;
+    const std::size_t lfanew = image[60] | image[61] << 8 | image[62] << 16 | image[63] << 24;
+    const std::size_t entry = lfanew + 24 + 96 + 1 * 8;
+    if (entry + 4 > image.size()) return false;
+    for (std::size_t i = 0; i < 4; ++i) image[entry + i] = i == 3 ? 0x7F : 0xF0;
+    return true;
+}
+
+const Warning warnings[] = {
+    // The 9x build is not read by the installer; a name or version other
+    // than the NT build's most likely means the wrong file was given.
+    {"OtherProduct",
+     [](Inputs& in) { Change9x(in, [](Bytes& b) { return ReplaceOnce(b, Utf16("Demo Plugin"), Utf16("Demo Pluxin")); }); },
+     {"9x.dll", "\"Demo Pluxin\"", "the NT image \"Demo Plugin\""}},
+    {"OtherVersion", [](Inputs& in) { Change9x(in, [](Bytes& b) { return SetProductVersionMinor(b, 3); }); },
+     {"9x.dll", "v1.33", "the NT image \"Demo Plugin\" v1.23"}},
+    // The installer writes the plug-in file alone: a DLL it imports beyond
+    // the system's own is not there unless the user has it.
+    {"RuntimeDllsInThe9xBuild", [](Inputs& in) { Take(FixtureImporting("runtime-dlls"), in.win9x); },
+     {"9x.dll imports libgcc_s_dw2-1.dll and libstdc++-6.dll, which are not part of Windows", "-static"},
+     systemDlls},
+    {"RuntimeDllsInTheNTBuild", [](Inputs& in) { Take(FixtureImporting("runtime-dlls"), in.nt); },
+     {"nt.dll imports libgcc_s_dw2-1.dll and libstdc++-6.dll, which are not part of Windows:"}, systemDlls},
+    {"ImportsUnreadable", [](Inputs& in) { Change9x(in, SpoilImportDirectory); },
+     {"9x.dll: its import directory could not be read to its end"}},
+    // Windows 98 and ME know no API sets.
+    {"ApiSetInThe9xBuild", [](Inputs& in) { Take(FixtureImporting("api-set"), in.win9x); },
+     {"9x.dll imports api-ms-win-crt-string-l1-1-0.dll, which is not part of Windows 98 and ME"}},
+};
+
+class Warns : public testing::TestWithParam<Warning> {};
+
+void ExpectSays(const std::string& line, const Warning& warning) {
+    for (const std::string& part : warning.says)
+        EXPECT_NE(line.find(part), std::string::npos) << "\"" << part << "\" missing in: " << line;
+    for (const std::string& part : warning.never)
+        EXPECT_EQ(line.find(part), std::string::npos) << "\"" << part << "\" named in: " << line;
+}
+
+TEST_P(Warns, AndPrepares) {
+    Inputs in;
+    GetParam().change(in);
+    if (testing::Test::HasFatalFailure()) return;
     const ToolResult run = in.Run();
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_NE(run.err.find("warning"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("9x.dll"), std::string::npos) << run.err;
+    EXPECT_EQ(LineCount(run.err), 1) << run.err;
+    EXPECT_EQ(run.err.rfind("prepare-installer: warning: ", 0), 0u) << run.err;
+    ExpectSays(run.err, GetParam());
     EXPECT_TRUE(fs::exists(in.out));
 }
 
-const MixUp mixUps[] = {
-    {"OtherProduct", [](Bytes& b) { return ReplaceOnce(b, Utf16("Demo Plugin"), Utf16("Demo Pluxin")); }},
-    {"OtherVersion", [](Bytes& b) { return SetProductVersionMinor(b, 3); }},
-};
+TEST_P(Warns, AndRefusesUnderStrict) {
+    Inputs in;
+    GetParam().change(in);
+    if (testing::Test::HasFatalFailure()) return;
+    in.strict = true;
+    const std::vector<std::string> before = in.folder.Entries();
+    const ToolResult run = in.Run();
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(LineCount(run.err), 1) << run.err;
+    EXPECT_EQ(run.err.rfind("prepare-installer: ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("refused under --strict"), std::string::npos) << run.err;
+    ExpectSays(run.err, GetParam());
+    EXPECT_EQ(in.folder.Entries(), before) << "a refused run must leave no file behind";
+}
 
-INSTANTIATE_TEST_SUITE_P(Prepare, WarnsOfMixUp, testing::ValuesIn(mixUps),
-                         [](const testing::TestParamInfo<MixUp>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Prepare, Warns, testing::ValuesIn(warnings),
+                         [](const testing::TestParamInfo<Warning>& info) { return std::string(info.param.name); });
+
+// Inputs that draw no warning prepare under --strict as without it. An NT
+// build may import an API set: its systems resolve them.
+TEST(Prepare, StrictTakesWhatDrawsNoWarning) {
+    for (const fs::path& nt : {FixtureNT(), FixtureImporting("api-set")}) {
+        Inputs in;
+        Take(nt, in.nt);
+        in.strict = true;
+        const ToolResult run = in.Run();
+        EXPECT_EQ(run.exitCode, 0) << nt << ": " << run.err;
+        EXPECT_EQ(run.err, "") << nt;
+        EXPECT_TRUE(fs::exists(in.out)) << nt;
+    }
+}
 
 // --help, and every command line the tool refuses as a usage error (exit 2):
 // one line saying what is wrong, one pointing at --help, nothing written.
@@ -479,6 +559,13 @@ const Usage usages[] = {
      "--code-page 437 is no ANSI code page of Windows; the installer meets only 874, 932, 936, 949, 950, 1250"},
     {"CodePageUtf8", InspectWithCodePage("65001"), 2, "--code-page 65001 is no ANSI code page"},
     {"CodePageUnknown", InspectWithCodePage("12345"), 2, "--code-page 12345 is no ANSI code page"},
+    // --strict goes with preparing alone, once.
+    {"StrictWithInspect", {"--strict", "--inspect", "a.dll"}, 2, "--strict goes with preparing"},
+    {"StrictWithExtract", {"--strict", "--extract-nt", "a.dll", "i.exe"}, 2, "--strict goes with preparing"},
+    {"StrictTwice", {"--strict", "--strict", "--nt", "a.dll", "--9x", "b.dll", "-o", "o.exe", "i.exe"}, 2,
+     "--strict given twice"},
+    {"StrictAlone", {"--strict"}, 2, "nothing to do"},
+    {"StrictWithAValue", {"--strict=yes", "--nt", "a.dll", "--9x", "b.dll", "-o", "o.exe", "i.exe"}, 2, "--strict"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Tool, CommandLine, testing::ValuesIn(RowsFor(ToolBuild::Linux, usages)), RowName());

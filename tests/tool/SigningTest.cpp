@@ -25,6 +25,10 @@ struct Inputs {
                                        from.string()});
     }
     ToolResult Prepare() const { return Prepare(installer); }
+    ToolResult PrepareStrict() const {
+        return RunTool(folder.Path(), {"--strict", "--nt", FixtureNT().string(), "--9x", Fixture9x().string(), "-o",
+                                       out.string(), installer.string()});
+    }
 };
 
 std::size_t SecurityEntryOffset(const Bytes& file) { return NtHeadersAt(file) + 24 + 96 + 4 * 8; }
@@ -59,6 +63,21 @@ void ExpectValidChecksum(const fs::path& file) {
     EXPECT_EQ(stored, PefileChecksum(file));
 }
 
+// The signature's warning is a warning like the others: --strict refuses it.
+TEST(SignedInput, StrictRefusesToDropTheSignature) {
+    Inputs in;
+    Bytes signedInstaller = ReadBytes(in.installer);
+    AppendTable(signedInstaller, 1024);
+    WriteBytes(in.installer, signedInstaller);
+
+    const ToolResult run = in.PrepareStrict();
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(LineCount(run.err), 1) << run.err;
+    for (const char* part : {"installer.exe is signed", "without its signature", "refused under --strict"})
+        EXPECT_NE(run.err.find(part), std::string::npos) << part << " missing in: " << run.err;
+    EXPECT_FALSE(fs::exists(in.out));
+}
+
 TEST(SignedInput, TableAtTheEndIsRemovedWithOneWarning) {
     Inputs in;
     Bytes signedInstaller = ReadBytes(in.installer);
@@ -68,7 +87,7 @@ TEST(SignedInput, TableAtTheEndIsRemovedWithOneWarning) {
     const ToolResult run = in.Prepare();
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(LineCount(run.err), 1) << run.err;
-    for (const char* part : {"warning", "installer.exe", "signature was removed", "sign the prepared"})
+    for (const char* part : {"warning", "installer.exe", "without its signature", "sign the prepared"})
         EXPECT_NE(run.err.find(part), std::string::npos) << part << " missing in: " << run.err;
 
     const Bytes out = ReadBytes(in.out);
@@ -255,7 +274,7 @@ TEST_F(SigningWorkflow, SignedInstallerIsPreparedWithoutItsSignature) {
     const ToolResult run = in.Prepare(signedInstaller);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(LineCount(run.err), 1) << run.err;
-    EXPECT_NE(run.err.find("signature was removed"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("without its signature"), std::string::npos) << run.err;
     EXPECT_FALSE(IsSigned(ReadBytes(in.out)));
     ExpectValidChecksum(in.out);
     EXPECT_EQ(ParseReport(RunTool(in.folder.Path(), {"--inspect", in.out.string()}).out)["signature"], "none");

@@ -121,6 +121,9 @@ std::string UnprivilegedLauncher() {
 fs::path InstallerExe() { return fs::path(INSTALLER_WIN32_TREE) / "installer.exe"; }
 fs::path FixtureNT() { return fs::path(INSTALLER_WIN32_TREE) / "fixtures/nt/in_demo.dll"; }
 fs::path Fixture9x() { return fs::path(INSTALLER_WIN32_TREE) / "fixtures/9x/in_demo.dll"; }
+fs::path FixtureImporting(const std::string& name) {
+    return fs::path(INSTALLER_WIN32_TREE) / "fixtures/imports" / (name + ".dll");
+}
 
 fs::path PrepareSample(const ScratchFolder& folder) {
     const fs::path out = folder / "prepared.exe";

@@ -109,6 +109,9 @@ std::string UnprivilegedLauncher();
 fs::path InstallerExe();
 fs::path FixtureNT();
 fs::path Fixture9x();
+// The sample plug-in's builds that import DLLs beyond Windows' own
+// (tests/fixtures/import-plugins): "runtime-dlls", "api-set".
+fs::path FixtureImporting(const std::string& name);
 
 // Prepares the real installer with the sample plug-in into `folder`
 // ("prepared.exe"); a failed run is a test failure.

@@ -1,5 +1,6 @@
 # prepare-installer.exe under wine: prepares the installer with the sample
-# plug-in, inspects the result and extracts the two builds again.
+# plug-in, inspects the result and extracts the two builds again; lists the
+# imports of a DLL that needs more than Windows has.
 string(REPLACE "|" ";" EMULATOR "${EMULATOR}")
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
@@ -36,3 +37,6 @@ foreach(build nt 9x)
     message(FATAL_ERROR "the extracted ${build} build differs from the one put in")
   endif()
 endforeach()
+
+run_tool("\nimports: KERNEL32\\.dll, msvcrt\\.dll, libgcc_s_dw2-1\\.dll, libstdc\\+\\+-6\\.dll\n"
+  --inspect ${TREE}/fixtures/imports/runtime-dlls.dll)

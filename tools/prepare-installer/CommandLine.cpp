@@ -110,6 +110,10 @@ Options ParseCommandLine(const std::vector<std::string>& args) {
             TakeFileName(name, option.Value("a file name"), *field);
         } else if (name == "--code-page") {
             options.codePage = TakeCodePage(option.Value("a code page number, such as 1252"), codePageGiven);
+        } else if (name == "--strict") {
+            option.NoValue();
+            if (options.strict) throw UsageError("--strict given twice");
+            options.strict = true;
         } else {
             throw UsageError("unknown option " + name);
         }
@@ -125,6 +129,7 @@ Options ParseCommandLine(const std::vector<std::string>& args) {
     const bool anyPrepare =
         !options.ntImage.empty() || !options.image9x.empty() || !options.output.empty() || !options.installer.empty();
     const bool anyExtract = !options.extractNT.empty() || !options.extract9x.empty();
+    if (options.strict && (!options.inspectFile.empty() || anyExtract)) throw UsageError("--strict goes with preparing");
     if (!options.inspectFile.empty()) {
         if (anyPrepare || anyExtract) throw UsageError("--inspect takes one file and nothing else");
         options.command = Command::Inspect;
@@ -148,7 +153,7 @@ Options ParseCommandLine(const std::vector<std::string>& args) {
 }
 
 const char* UsageText() {
-    return "usage: prepare-installer [--code-page N] --nt NT.dll --9x 9X.dll -o OUT.exe INSTALLER.exe\n"
+    return "usage: prepare-installer [--code-page N] [--strict] --nt NT.dll --9x 9X.dll -o OUT.exe INSTALLER.exe\n"
            "       prepare-installer [--code-page N] --inspect FILE\n"
            "       prepare-installer [--extract-nt NT.dll] [--extract-9x 9X.dll] INSTALLER.exe\n"
            "       prepare-installer --help | --version\n"
@@ -164,11 +169,13 @@ const char* UsageText() {
            "\"ProductName\", a product version and an \"OriginalFilename\" of the\n"
            "form in_NAME.dll); the 9x image must be a PE32 image. A 9x image whose\n"
            "version resource names another product or version than the NT image\n"
-           "draws a warning.\n"
+           "draws a warning, and so does an image that imports DLLs which are not\n"
+           "part of Windows (the installer writes the plug-in file alone).\n"
            "The output's PE checksum is brought up to date. A signed INSTALLER.exe\n"
            "(its certificate table at the end of the file) is written without its\n"
            "signature, with a warning: preparing changes signed bytes, so sign the\n"
-           "prepared file, never the installer before preparing.\n"
+           "prepared file, never the installer before preparing. --strict makes\n"
+           "every warning a refusal: exit code 1 and nothing written.\n"
            "\n"
            "Inspect: prints key: value lines in UTF-8 about FILE.\n"
            "  product, version, original-file-name\n"
@@ -178,6 +185,9 @@ const char* UsageText() {
            "      the caption and base name the installer derives from it; empty\n"
            "      unless all three fields were found and the original file name has\n"
            "      the form in_NAME.dll\n"
+           "  imports (DLLs only)\n"
+           "      the DLLs the image imports at load time, as its import directory\n"
+           "      names them, separated by \", \"\n"
            "  sha256 (DLLs only)\n"
            "      the SHA-256 digest of the file\n"
            "  slot-nt, slot-9x (installers only)\n"

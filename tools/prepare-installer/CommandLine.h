@@ -16,6 +16,7 @@ struct Options {
     std::string extractNT;    // --extract-nt
     std::string extract9x;    // --extract-9x
     unsigned codePage = 1252; // --code-page, for the names predicted
+    bool strict = false;      // --strict: a warning of preparing is a refusal
 };
 
 // The arguments after the program's name. Throws UsageError for anything

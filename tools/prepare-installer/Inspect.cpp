@@ -3,6 +3,7 @@
 #include "CertificateTable.h"
 #include "CodePageRules.h"
 #include "ImageAnalysis.h"
+#include "Imports.h"
 #include "InstallerFile.h"
 #include "LayoutMessages.h"
 #include "PeChecksum.h"
@@ -89,6 +90,7 @@ void InspectPlugin(ByteView file, std::ostream& out) {
     const ImageAnalysis analysis = AnalyseImage(file);
     PrintIdentity(out, analysis);
     PrintVerdict(out, analysis);
+    PrintLine(out, "imports", ImportLine(ReadImports(file)));
     PrintLine(out, "sha256", Sha256Hex(file));
 }
 

@@ -3,12 +3,14 @@
 #include "CertificateTable.h"
 #include "CodePageRules.h"
 #include "ImageAnalysis.h"
+#include "Imports.h"
 #include "InstallerFile.h"
 #include "LayoutMessages.h"
 #include "PeChecksum.h"
 #include "PluginImage.h"
 #include "StdConversions.h"
 #include "ToolError.h"
+#include "Warnings.h"
 
 #include "payload/PeLayoutCheck.h"
 
@@ -54,8 +56,8 @@ InstallerFile ReadUnpreparedInstaller(const std::string& path, CertificateTable&
 // Preparing changes signed bytes, so a signature of the input can never hold
 // for the output: the output goes without it, to be signed afresh.
 std::string SignatureRemovedWarning(const std::string& installer, const std::string& output) {
-    return "prepare-installer: warning: " + installer + " was signed; its signature was removed, since preparing "
-           "changes the signed bytes: sign the prepared " + output + " instead\n";
+    return installer + " is signed; the output goes without its signature, since preparing changes the signed "
+           "bytes: sign the prepared " + output + " instead";
 }
 
 // Only a code page other than the default is named.
@@ -86,9 +88,8 @@ std::string MixUpWarning(const std::string& path9x, const PluginIdentity& nt, co
     const bool otherProduct = !win9x.productName.IsEmpty() && win9x.productName != nt.productName;
     const bool otherVersion = !win9x.versionText.IsEmpty() && win9x.versionText != nt.versionText;
     if (!otherProduct && !otherVersion) return "";
-    return "prepare-installer: warning: " + path9x + " is \"" + ToStd(win9x.productName) + "\" " +
-           ToStd(win9x.versionText) + ", the NT image \"" + ToStd(nt.productName) + "\" " + ToStd(nt.versionText) +
-           " (are these builds of the same plug-in?); going on\n";
+    return path9x + " is \"" + ToStd(win9x.productName) + "\" " + ToStd(win9x.versionText) + ", the NT image \"" +
+           ToStd(nt.productName) + "\" " + ToStd(nt.versionText) + " (are these builds of the same plug-in?)";
 }
 
 }  // namespace
@@ -112,6 +113,14 @@ void RunPrepare(const Options& options, std::ostream& out, std::ostream& err) {
     const ImageAnalysis analysis = AnalyseSlots(ViewOf(recordNT), ViewOf(record9x));
     if (analysis.refusal != StartupRefusal::None) RefuseStartup(options.ntImage, analysis);
 
+    Warnings warnings;
+    if (table.place == CertificateTablePlace::AtEnd)
+        warnings.Add(SignatureRemovedWarning(options.installer, options.output));
+    warnings.Add(MixUpWarning(options.image9x, analysis.identity, ReadIdentity(ViewOf(image9x.bytes))));
+    warnings.Add(ImportWarning(options.ntImage, ReadImports(ViewOf(imageNT.bytes)), BuildFamily::NT));
+    warnings.Add(ImportWarning(options.image9x, ReadImports(ViewOf(image9x.bytes)), BuildFamily::Win9x));
+    warnings.RefuseIfStrict(options.strict);
+
     std::vector<std::uint8_t> prepared = installer.file.bytes;
     Overwrite(prepared, installer.slots.offsetNT, recordNT);
     Overwrite(prepared, installer.slots.offset9x, record9x);
@@ -122,8 +131,7 @@ void RunPrepare(const Options& options, std::ostream& out, std::ostream& err) {
     OutputBatch batch;
     batch.Stage(output, prepared, installer.file.permissions);
 
-    if (table.place == CertificateTablePlace::AtEnd) err << SignatureRemovedWarning(options.installer, options.output);
-    err << MixUpWarning(options.image9x, analysis.identity, ReadIdentity(ViewOf(image9x.bytes)));
+    warnings.Print(err);
     out << "prepared: " << options.output << "\n"
         << "display-title: " << analysis.displayTitle << "\n"
         << "base-name: " << analysis.baseName << "\n";
