@@ -11,7 +11,7 @@
 #include "DialogTemplate.h"
 #include "Driver.h"
 #include "XmlReader.h"
-#include "probe/ManifestProbe.h"
+#include "probe/ManifestProbeClient.h"
 #include "ui/resource.h"
 
 #include <gtest/gtest.h>
@@ -310,27 +310,8 @@ TEST_F(RunningInstaller, SystemTookUpEverySetting) {
     const Window dialog = windows.front();
     ASSERT_EQ(driver::WindowKind::Dialog, dialog.Kind()) << e2e::Describe(windows);
 
-    HANDLE mapping = ::CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
-                                          sizeof(ManifestProbeAnswer), MANIFEST_PROBE_ANSWER);
-    ASSERT_NE(nullptr, mapping);
-    auto* answer = static_cast<ManifestProbeAnswer*>(
-        ::MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(ManifestProbeAnswer)));
-    ASSERT_NE(nullptr, answer);
-    HMODULE probe = ::LoadLibraryA((BuildDir + "/manifest-probe.dll").c_str());
-    ASSERT_NE(nullptr, probe);
-    HHOOK hook = ::SetWindowsHookExA(
-        WH_GETMESSAGE,
-        reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(::GetProcAddress(probe, MANIFEST_PROBE_HOOK))), probe,
-        ::GetWindowThreadProcessId(dialog.Handle(), nullptr));
-    ASSERT_NE(nullptr, hook);
-    ::PostMessageA(dialog.Handle(), ::RegisterWindowMessageA(MANIFEST_PROBE_MESSAGE), IDC_CHECK_WINAMP2, 0);
-    const bool answered =
-        driver::WaitUntil([&] { return ::InterlockedCompareExchange(&answer->complete, 0, 0) == 1; });
-    const ManifestProbeAnswer seen = *answer;
-    ::UnhookWindowsHookEx(hook);
-    ::UnmapViewOfFile(answer);
-    ::CloseHandle(mapping);
-    ASSERT_TRUE(answered) << "the hook never ran in the installer";
+    ManifestProbeAnswer seen{};
+    ASSERT_TRUE(AskManifestProbe(dialog, IDC_CHECK_WINAMP2, seen, error)) << error;
 
     // What wine made of the manifest, for the log.
     std::printf("DPI: IsProcessDPIAware %ld, awareness of the process %ld and of the dialog %ld, LOGPIXELSY %ld\n",
