@@ -207,9 +207,11 @@ TEST_F(ParsedManifest, AssemblyVersionIsTheVersionResources) {
 }
 
 // The forms older systems survive: Windows XP SP2 and Server 2003 without
-// SP1 restart when one element declares the same namespace twice; XP refuses
-// to start a program whose trustInfo is in the manifest's own namespace.
-TEST_F(ParsedManifest, EveryElementDeclaresANamespaceOnceAndTrustInfoItsOwn) {
+// SP1 restart when one element declares the same namespace twice; XP and
+// 2003 refuse to start a program whose trustInfo or application element is
+// in the manifest's own namespace (asm.v1, whose schema they know has
+// neither), and ignore them in a namespace of their own.
+TEST_F(ParsedManifest, EveryElementDeclaresANamespaceOnceAndTheNewerOnesTheirOwn) {
     std::vector<const XmlElement*> pending = {&m_root};
     while (!pending.empty()) {
         const XmlElement* element = pending.back();
@@ -220,10 +222,21 @@ TEST_F(ParsedManifest, EveryElementDeclaresANamespaceOnceAndTrustInfoItsOwn) {
                 << "<" << element->localName << "> declares " << declaration.second << " twice";
         for (const XmlElement& child : element->children) pending.push_back(&child);
     }
-    const XmlElement* trust = m_root.Child(AsmV3, "trustInfo");
-    ASSERT_NE(nullptr, trust);
-    ASSERT_EQ(1u, trust->declarations.size()) << "trustInfo declares its namespace itself";
-    EXPECT_EQ(AsmV3, trust->declarations.front().second);
+    const struct {
+        const char* uri;
+        const char* name;
+    } OwnNamespace[] = {{AsmV3, "trustInfo"}, {AsmV3, "application"}, {Compatibility, "compatibility"}};
+    for (const auto& want : OwnNamespace) {
+        const XmlElement* element = m_root.Child(want.uri, want.name);
+        ASSERT_NE(nullptr, element) << want.name;
+        ASSERT_EQ(1u, element->declarations.size()) << want.name << " declares its namespace itself";
+        EXPECT_EQ(want.uri, element->declarations.front().second) << want.name;
+    }
+    for (const XmlElement& child : m_root.children) {
+        if (child.namespaceUri != AsmV1) continue;
+        EXPECT_TRUE(child.localName == "assemblyIdentity" || child.localName == "dependency")
+            << "<" << child.localName << "> in asm.v1";
+    }
 }
 
 // System DPI-aware only: per-monitor awareness is not declared, in either form.
