@@ -120,10 +120,9 @@ done
 
 # Windows 95: one refusal box, whatever else is right.
 prefix=$work/prefix-win95
-"$ROOT/dev" prefix "$prefix"
-export WINEPREFIX=$prefix LC_ALL=en_US.UTF-8
 unset INSTALLER_E2E_WINDOWS INSTALLER_TEST_PREFIX INSTALLER_WINEARCH
-export WINEARCH=win32
+export WINEPREFIX=$prefix WINEARCH=win32 LC_ALL=en_US.UTF-8
+"$ROOT/dev" prefix "$prefix"
 observe=$(wine "$driver" observe --version win95 "$(winepath -w "$installer")" 2>&1 || true)
 wineserver -k 2>/dev/null || true
 if grep -q '^text: Unable to install - incorrect OS version detected.\\n\\nThis plugin requires Windows 98, Windows NT 4, or higher.$' <<<"$observe" &&
