@@ -133,7 +133,8 @@ const std::vector<Step> ExecutionLevel = {{AsmV3, "trustInfo"},
                                           {AsmV3, "security"},
                                           {AsmV3, "requestedPrivileges"},
                                           {AsmV3, "requestedExecutionLevel"}};
-const std::vector<Step> DpiAware = {{AsmV3, "application"}, {AsmV3, "windowsSettings"}, {WindowsSettings2005, "dpiAware"}};
+const std::vector<Step> DpiAware = {
+    {AsmV3, "application"}, {AsmV3, "windowsSettings"}, {WindowsSettings2005, "dpiAware"}};
 const std::vector<Step> CommonControls = {
     {AsmV1, "dependency"}, {AsmV1, "dependentAssembly"}, {AsmV1, "assemblyIdentity"}};
 
@@ -281,7 +282,8 @@ std::string GuidText(const GUID& id) {
 }
 
 std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
 }
 
