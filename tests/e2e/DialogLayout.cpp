@@ -47,7 +47,8 @@ OwnCopyOfTheDialog::~OwnCopyOfTheDialog() {
     if (m_hwnd) ::DestroyWindow(m_hwnd);
 }
 
-std::string ExpectSizedByItsFontAndEveryCaptionFits(const driver::Window& dialog, int pixelsPerInch) {
+std::string ExpectSizedByItsFontAndEveryCaptionFits(const driver::Window& dialog, int pixelsPerInch,
+                                                    int heightTolerance) {
     const OwnCopyOfTheDialog mine;
     if (!mine.Handle()) {
         ADD_FAILURE() << "cannot make a copy of the installer's dialog here";
@@ -59,11 +60,7 @@ std::string ExpectSizedByItsFontAndEveryCaptionFits(const driver::Window& dialog
     char face[LF_FACESIZE] = {};
     ::GetTextFaceA(dc, sizeof face, face);
     EXPECT_EQ(pixelsPerInch, ::GetDeviceCaps(dc, LOGPIXELSY));
-    // 8 points is a whole number of pixels at 96 and 144 DPI; at 192 it is
-    // 21 1/3, and a face may round its cell either way (IPA P Gothic, the
-    // Japanese stand-in, gives 20).
-    const int tolerance = (8 * pixelsPerInch) % 72 == 0 ? 0 : 1;
-    EXPECT_NEAR(::MulDiv(8, pixelsPerInch, 72), metrics.tmHeight - metrics.tmInternalLeading, tolerance)
+    EXPECT_NEAR(::MulDiv(8, pixelsPerInch, 72), metrics.tmHeight - metrics.tmInternalLeading, heightTolerance)
         << face << ": the character height of 8 points";
 
     const int baseX = (TextWidth(dc, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 26 + 1) / 2;

@@ -32,10 +32,12 @@ private:
 };
 
 // Checks (with gtest's EXPECTs) the installer's open dialog against the
-// template: the font is the template's 8 points at `pixelsPerInch`, the
-// client area is the template's size in the font's base units (the average
-// width of the Latin letters, the font's height), and every caption fits.
-// Returns the description of what it measured, for the log.
-std::string ExpectSizedByItsFontAndEveryCaptionFits(const driver::Window& dialog, int pixelsPerInch);
+// template: the font is the template's 8 points at `pixelsPerInch`, within
+// `heightTolerance` pixels, the client area is the template's size in the
+// font's base units (the average width of the Latin letters, the font's
+// height), and every caption fits. Returns the description of what it
+// measured, for the log.
+std::string ExpectSizedByItsFontAndEveryCaptionFits(const driver::Window& dialog, int pixelsPerInch,
+                                                    int heightTolerance);
 
 }  // namespace layout

@@ -94,7 +94,10 @@ TEST_F(HighDpi, InstallerIsToldTheSystemsDpi) {
 }
 
 TEST_F(HighDpi, DialogIsSizedByItsFontAndEveryCaptionFits) {
-    const std::string measured = layout::ExpectSizedByItsFontAndEveryCaptionFits(m_dialog, m_dpi);
+    // 8 points is 16 pixels at 144 DPI; at 192 it is 21 1/3, and a face may
+    // round its cell either way (IPA P Gothic, the Japanese stand-in, gives 20).
+    const int heightTolerance = (8 * m_dpi) % 72 == 0 ? 0 : 1;
+    const std::string measured = layout::ExpectSizedByItsFontAndEveryCaptionFits(m_dialog, m_dpi, heightTolerance);
     std::printf("%d dpi: %s\n", m_dpi, measured.c_str());
 
     // For a look by eye: the whole screen with the dialog on it.
