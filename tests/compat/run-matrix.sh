@@ -68,7 +68,7 @@ for row in "${rows[@]}"; do
   else
     export INSTALLER_WINEARCH=win32
   fi
-  prefix=$work/prefix-$name
+  prefix=$work/prefix-$name row_status=$status status=0
   echo "==> $label, code page $codepage" >&2
   # ctest's session makes the prefix fresh; the installation below uses it too.
   export INSTALLER_TEST_PREFIX=$prefix WINEPREFIX=$prefix WINEARCH=$INSTALLER_WINEARCH WINEDEBUG=-all
@@ -116,6 +116,9 @@ for row in "${rows[@]}"; do
   wineserver -k 2>/dev/null || true
   printf '| %s | %s | %s | %s | %s | %s |\n' "$label" "$codepage" "$suite" "$demo" "${names[*]}" \
     "$(printf '%s\n' "${builds[@]}" | sort -u | tr '\n' ' ')" >>"$table"
+  # A prefix is over half a gigabyte: keep only those of failed rows, to look into.
+  [ $status -eq 0 ] && rm -rf "$prefix"
+  [ $row_status -eq 0 ] || status=$row_status
 done
 
 # Windows 95: one refusal box, whatever else is right.
