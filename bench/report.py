@@ -81,10 +81,15 @@ def main():
     def within_kib(limit):
         def check(v):
             return v <= limit * 1024
-        check.__doc__ = f"≤ floor + {limit} KiB"
+        check.__doc__ = f"≤ +{limit} KiB"
         return check
 
-    ratio_row("Start-up, installer / floor", start["installer"], start["floor"], ms, at_most(1.10))
+    # The floor that carries the installer's manifest is the like-for-like
+    # bare dialog; the plain floor shows what the manifest itself costs.
+    ratio_row("Start-up, installer / floor with the same manifest", start["installer"], start["floor-manifest"], ms,
+              at_most(1.10))
+    ratio_row("Start-up, installer / floor", start["installer"], start["floor"], ms)
+    ratio_row("Start-up, floor with the manifest / floor", start["floor-manifest"], start["floor"], ms)
     ratio_row("Start-up, installer / NSIS (default compression)", start["installer"], start["nsis-default"], ms,
               at_most(0.75))
     ratio_row("Start-up, installer / NSIS (uncompressed)", start["installer"], start["nsis-none"], ms, at_most(0.75))
@@ -99,8 +104,12 @@ def main():
         times(ours_overhead / nsis_default), f"≤ {limit:.2f}×", ours_overhead / nsis_default <= limit)
     row("Size beyond the payload, installer / NSIS (uncompressed)", b(ours_overhead), b(nsis_none),
         times(ours_overhead / nsis_none), "—", None)
+    row("Size, installer beyond its slots / floor with the same manifest", b(ours_overhead),
+        b(sizes["floor-manifest"]), times(ours_overhead / sizes["floor-manifest"]), "—", None)
     row("Size, installer beyond its slots / floor", b(ours_overhead), b(sizes["floor"]),
         times(ours_overhead / sizes["floor"]), "—", None)
+    row("Size the manifest adds to the floor", b(sizes["floor-manifest"]), b(sizes["floor"]),
+        f"{sizes['floor-manifest'] - sizes['floor']:+,} B", "—", None)
 
     ratio_row("Install of 512 KiB into three players, engine / CopyFileA", install["engine"], install["copyfile"], ms,
               at_most(1.10))
@@ -109,10 +118,14 @@ def main():
     ratio_row("Install, its five player tests (FindFirstFileA) / GetFileAttributesA on the same paths",
               install["checks"], install["attributes"], ms)
 
-    ratio_row("Private bytes with the dialog open, installer − floor", private["installer"], private["floor"], kib,
-              within_kib(64), combine=lambda x, y: x - y, rfmt=signed_kib)
-    ratio_row("Working set with the dialog open, installer − floor", working["installer"], working["floor"], kib,
-              combine=lambda x, y: x - y, rfmt=signed_kib)
+    ratio_row("Private bytes with the dialog open, installer − floor with the same manifest", private["installer"],
+              private["floor-manifest"], kib, within_kib(64), combine=lambda x, y: x - y, rfmt=signed_kib)
+    ratio_row("Private bytes with the dialog open, floor with the manifest − floor", private["floor-manifest"],
+              private["floor"], kib, combine=lambda x, y: x - y, rfmt=signed_kib)
+    ratio_row("Working set with the dialog open, installer − floor with the same manifest", working["installer"],
+              working["floor-manifest"], kib, combine=lambda x, y: x - y, rfmt=signed_kib)
+    ratio_row("Working set with the dialog open, floor with the manifest − floor", working["floor-manifest"],
+              working["floor"], kib, combine=lambda x, y: x - y, rfmt=signed_kib)
     ratio_row("Private bytes with the dialog open, NSIS (default) − floor", private["nsis-default"], private["floor"],
               kib, combine=lambda x, y: x - y, rfmt=signed_kib)
 
@@ -134,7 +147,7 @@ def main():
     print(f"Sizes: installer.exe {sizes['installer']:,} B (two slots of {SLOT_SIZE:,} B), "
           f"NSIS {sizes['nsis-default']:,} B default / {sizes['nsis-none']:,} B uncompressed, "
           f"each holding the {sizes['payload']:,}-byte payload once (pseudo-random, incompressible), "
-          f"floor {sizes['floor']:,} B.")
+          f"floor {sizes['floor']:,} B, with the manifest {sizes['floor-manifest']:,} B.")
     print("Private bytes: committed MEM_PRIVATE memory of the process (VirtualQueryEx); wine reports "
           "PrivateUsage as 0 for another process. Working set: GetProcessMemoryInfo.")
 

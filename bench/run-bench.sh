@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The benchmark, in one run: start-up, size, install, memory and the version
-# reader of installer.exe against the bare dialog floor, NSIS and the system.
+# reader of installer.exe against the bare dialog floor (plain, and carrying
+# the installer's manifest), NSIS and the system.
 #
 #   bench/run-bench.sh BUILD_DIR     (BUILD_DIR holds win32/, as ./dev build makes it)
 #
@@ -49,7 +50,7 @@ wineserver -p
 # Everything runs from the wine drive.
 BIN=$DRIVE/bench
 mkdir -p "$BIN/fixtures/nt" "$BIN/fixtures/9x"
-cp "$WIN32_TREE/bench/"{floor,prober,engine,payload}.exe "$BIN/"
+cp "$WIN32_TREE/bench/"{floor,floor-manifest,prober,engine,payload}.exe "$BIN/"
 cp "$WIN32_TREE/prepare-installer.exe" "$BIN/"
 cp "$WIN32_TREE/installer.exe" "$BIN/installer-unprepared.exe"
 cp "$WIN32_TREE/fixtures/nt/in_demo.dll" "$BIN/fixtures/nt/"
@@ -69,6 +70,7 @@ makensis -V1 -DUNCOMPRESSED -DPAYLOAD="$BIN/in_bench.dll" -DOUTFILE="$BIN/nsis-n
 {
   echo "size installer $(stat -c %s "$BIN/installer.exe")"
   echo "size floor $(stat -c %s "$BIN/floor.exe")"
+  echo "size floor-manifest $(stat -c %s "$BIN/floor-manifest.exe")"
   echo "size nsis-default $(stat -c %s "$BIN/nsis-default.exe")"
   echo "size nsis-none $(stat -c %s "$BIN/nsis-none.exe")"
   echo "size payload $(stat -c %s "$BIN/in_bench.dll")"
@@ -76,7 +78,7 @@ makensis -V1 -DUNCOMPRESSED -DPAYLOAD="$BIN/in_bench.dll" -DOUTFILE="$BIN/nsis-n
 
 log "start-up and memory: $ROUNDS rounds after $WARMUP warm-up rounds"
 wine 'C:\bench\prober.exe' "$ROUNDS" "$WARMUP" \
-  'floor=C:\bench\floor.exe' 'installer=C:\bench\installer.exe' \
+  'floor=C:\bench\floor.exe' 'floor-manifest=C:\bench\floor-manifest.exe' 'installer=C:\bench\installer.exe' \
   'nsis-default=C:\bench\nsis-default.exe' 'nsis-none=C:\bench\nsis-none.exe' | tr -d '\r' >"$OUT/startup.txt"
 
 log "install: engine against CopyFileA"

@@ -17,6 +17,10 @@ SetCompress off
 Name "Bench Plug-in"
 OutFile "${OUTFILE}"
 RequestExecutionLevel user
+; Themed and DPI-aware, as NSIS installers are made today and as the
+; installer's manifest makes it: both then load Common Controls 6.
+XPStyle on
+ManifestDPIAware true
 ShowInstDetails nevershow
 
 Var Dialog

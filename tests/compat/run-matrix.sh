@@ -5,10 +5,14 @@
 #
 #   tests/compat/run-matrix.sh BUILD_DIR [ROW ...]
 #
-# A row is VERSION:CODEPAGE, for example win98:1252 or win10:932. Without rows
-# the full matrix runs; --ci runs the rows CI runs. The Windows 95 refusal is
-# checked in every run. The table is also written to BUILD_DIR/matrix.md, and
-# a screenshot of each row's open dialog to BUILD_DIR/matrix/VERSION-CODEPAGE.png.
+# A row is VERSION:CODEPAGE, for example win98:1252 or win10:932; a VERSION
+# ending in -64 (win10-64:1252) runs in a 64-bit prefix, where the installer
+# runs under WOW64 as on 64-bit Windows (the players' keys in the 32-bit view
+# of the registry, Program Files (x86), SysWOW64 as the system folder).
+# Without rows the full matrix runs; --ci runs the rows CI runs. The Windows
+# 95 refusal is checked in every run. The table is also written to
+# BUILD_DIR/matrix.md, and a screenshot of each row's open dialog to
+# BUILD_DIR/matrix/VERSION-CODEPAGE.png.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 BUILD=$(realpath -m "${1:?usage: run-matrix.sh BUILD_DIR [--ci | ROW ...]}")
@@ -16,8 +20,8 @@ shift
 WIN32_TREE=$BUILD/win32
 HOST_TREE=$BUILD/host
 
-FULL=(win98:1252 winme:1252 nt40:1252 win2k:1252 winxp:1252 win7:1252 win10:1252 win10:1251 win10:932)
-CI=(win98:1252 winxp:1252 win10:1252 win10:932)
+FULL=(win98:1252 winme:1252 nt40:1252 win2k:1252 winxp:1252 win7:1252 win10:1252 win10:1251 win10:932 win10-64:1252)
+CI=(win98:1252 winxp:1252 win10:1252 win10:932 win10-64:1252)
 if [ $# -eq 0 ]; then rows=("${FULL[@]}"); elif [ "$1" = --ci ]; then rows=("${CI[@]}"); else rows=("$@"); fi
 
 # Windows programs need a display.
@@ -57,13 +61,20 @@ printf '| Windows | code page | end-to-end suite | installation through the dial
 status=0
 for row in "${rows[@]}"; do
   version=${row%%:*} codepage=${row##*:}
-  prefix=$work/prefix-$version-$codepage
-  echo "==> $version, code page $codepage" >&2
+  name=$version-$codepage label=$version
+  if [[ $version == *-64 ]]; then
+    version=${version%-64} label="$version (64-bit)"
+    export INSTALLER_WINEARCH=win64
+  else
+    export INSTALLER_WINEARCH=win32
+  fi
+  prefix=$work/prefix-$name row_status=$status status=0
+  echo "==> $label, code page $codepage" >&2
   # ctest's session makes the prefix fresh; the installation below uses it too.
-  export INSTALLER_TEST_PREFIX=$prefix WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all
+  export INSTALLER_TEST_PREFIX=$prefix WINEPREFIX=$prefix WINEARCH=$INSTALLER_WINEARCH WINEDEBUG=-all
   export LC_ALL=$(locale_of "$codepage") INSTALLER_E2E_WINDOWS=$version
 
-  suite_log=$work/e2e-$version-$codepage.log
+  suite_log=$work/e2e-$name.log
   if ctest --test-dir "$WIN32_TREE" -R '^e2e\.' -j1 --output-on-failure >"$suite_log" 2>&1; then
     suite="passed ($(grep -oE 'out of [0-9]+' "$suite_log" | grep -oE '[0-9]+') entries)"
   else
@@ -73,7 +84,7 @@ for row in "${rows[@]}"; do
 
   "$ROOT/tests/demo/sample-players.sh" "$prefix"
   set_version "$version"
-  demo_log=$work/demo-$version-$codepage.log
+  demo_log=$work/demo-$name.log
   if wine "$driver" demo "$(winepath -w "$installer")" "$(winepath -w "$work")" >"$demo_log" 2>&1 &&
      grep -q '^exit: 0' "$demo_log"; then
     demo=done
@@ -96,22 +107,25 @@ for row in "${rows[@]}"; do
   [ ${#names[@]} -eq 3 ] || { status=1; demo="$demo, **${#names[@]} files**"; }
   # The open dialog as this row shows it, for a look by eye.
   if [ -f "$work/dialog.bmp" ]; then
-    convert "$work/dialog.bmp" "$work/$version-$codepage.png"
+    convert "$work/dialog.bmp" "$work/$name.png"
   else
     demo="$demo, **no screenshot**"
     status=1
   fi
   rm -f "$work"/*.bmp
   wineserver -k 2>/dev/null || true
-  printf '| %s | %s | %s | %s | %s | %s |\n' "$version" "$codepage" "$suite" "$demo" "${names[*]}" \
+  printf '| %s | %s | %s | %s | %s | %s |\n' "$label" "$codepage" "$suite" "$demo" "${names[*]}" \
     "$(printf '%s\n' "${builds[@]}" | sort -u | tr '\n' ' ')" >>"$table"
+  # A prefix is over half a gigabyte: keep only those of failed rows, to look into.
+  [ $status -eq 0 ] && rm -rf "$prefix"
+  [ $row_status -eq 0 ] || status=$row_status
 done
 
 # Windows 95: one refusal box, whatever else is right.
 prefix=$work/prefix-win95
+unset INSTALLER_E2E_WINDOWS INSTALLER_TEST_PREFIX INSTALLER_WINEARCH
+export WINEPREFIX=$prefix WINEARCH=win32 LC_ALL=en_US.UTF-8
 "$ROOT/dev" prefix "$prefix"
-export WINEPREFIX=$prefix LC_ALL=en_US.UTF-8
-unset INSTALLER_E2E_WINDOWS INSTALLER_TEST_PREFIX
 observe=$(wine "$driver" observe --version win95 "$(winepath -w "$installer")" 2>&1 || true)
 wineserver -k 2>/dev/null || true
 if grep -q '^text: Unable to install - incorrect OS version detected.\\n\\nThis plugin requires Windows 98, Windows NT 4, or higher.$' <<<"$observe" &&

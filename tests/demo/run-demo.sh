@@ -7,7 +7,8 @@
 # With a display (DISPLAY set) the dialog opens for you. Without one it runs
 # under Xvfb: the test driver installs into all three players through the
 # dialog's window, the files written are listed, and screenshots of the dialog
-# and of the success message are saved next to the installer.
+# and of the success message are saved next to the installer. DEMO_DPI sets
+# the display scale.
 set -euo pipefail
 ROOT=$(cd "$(dirname "$0")/../.." && pwd)
 BUILD=${INSTALLER_BUILD_DIR:-$ROOT/build}
@@ -16,7 +17,14 @@ out=$(dirname "$installer")
 prefix=${DEMO_PREFIX:-$BUILD/wine/demo-prefix}
 
 "$ROOT/dev" prefix "$prefix"
-export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all
+export WINEPREFIX=$prefix WINEARCH=${INSTALLER_WINEARCH:-win32} WINEDEBUG=-all
+# DEMO_DPI=N shows it at N dots per inch (96 is 100 %, 144 is 150 %): the
+# prefix's LogPixels, read when the wine server next starts.
+if [ -n "${DEMO_DPI:-}" ]; then
+  wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$DEMO_DPI" /f >/dev/null 2>&1
+  wine reg add 'HKCC\Software\Fonts' /v LogPixels /t REG_DWORD /d "$DEMO_DPI" /f >/dev/null 2>&1
+  wineserver -w
+fi
 
 "$ROOT/tests/demo/sample-players.sh" "$prefix"
 players=$prefix/drive_c/Players

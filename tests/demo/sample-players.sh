@@ -4,7 +4,7 @@
 #   tests/demo/sample-players.sh PREFIX
 set -euo pipefail
 prefix=$(realpath "${1:?usage: sample-players.sh PREFIX}")
-export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all
+export WINEPREFIX=$prefix WINEARCH=${INSTALLER_WINEARCH:-win32} WINEDEBUG=-all
 
 players=$prefix/drive_c/Players
 mkdir -p "$players/Winamp/Plugins" "$players/Winamp3/Wacs" "$players/XMPlay"
@@ -23,5 +23,10 @@ REGEDIT4
 [HKEY_LOCAL_MACHINE\Software\Classes\XMPlay\DefaultIcon]
 @="C:\\Players\\XMPlay\\xmplay.exe,1"
 REG
-wine regedit /S "$prefix/demo-players.reg"
+# Written by a 32-bit program, as the players' own installers write them: on
+# a 64-bit system that is the 32-bit view of the registry, the one the
+# installer reads.
+regedit=regedit
+if [ -d "$prefix/drive_c/windows/syswow64" ]; then regedit='C:\windows\syswow64\regedit.exe'; fi
+wine "$regedit" /S "$prefix/demo-players.reg"
 wineserver -w

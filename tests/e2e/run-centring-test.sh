@@ -32,7 +32,7 @@ restore() {
 trap restore EXIT
 
 "$dev" prefix "$prefix"
-export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all
+export WINEPREFIX=$prefix WINEARCH=${INSTALLER_WINEARCH:-win32} WINEDEBUG=-all
 wine reg delete 'HKCU\Software\Wine\Explorer' /v Desktop /f >/dev/null 2>&1
 wineserver -w
 

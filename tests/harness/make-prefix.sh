@@ -5,6 +5,10 @@
 #
 #   make-prefix.sh PREFIX
 #
+# INSTALLER_WINEARCH=win64 makes a 64-bit prefix instead (it needs wine64),
+# where the installer runs as on 64-bit Windows: under WOW64, with the
+# 32-bit registry view, Program Files (x86) and SysWOW64.
+#
 # The one place a prefix is made: ./dev prefix, the test session
 # (wine-session.sh), the benchmark, the demo and the matrix all come here.
 set -euo pipefail
@@ -12,7 +16,7 @@ prefix=$(realpath -m "${1:?usage: make-prefix.sh PREFIX}")
 if [ -d "$prefix" ]; then WINEPREFIX=$prefix wineserver -k 2>/dev/null || true; fi
 rm -rf "$prefix"
 mkdir -p "$(dirname "$prefix")"
-export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all
+export WINEPREFIX=$prefix WINEARCH=${INSTALLER_WINEARCH:-win32} WINEDEBUG=-all
 wineboot -i >/dev/null 2>&1
 reg=$prefix/harness.reg
 cat >"$reg" <<'REG'
@@ -29,6 +33,11 @@ REGEDIT4
 "Harness"="1024x768"
 REG
 wine regedit /S "$reg" >/dev/null 2>&1
+# A 64-bit prefix has a second AeDebug key, in the 32-bit view: the one a
+# crash of a 32-bit program goes by.
+if [ -d "$prefix/drive_c/windows/syswow64" ]; then
+  wine 'C:\windows\syswow64\regedit.exe' /S "$reg" >/dev/null 2>&1
+fi
 wineserver -w
 # Debian's wine does not look in its own font folder (fonts-wine): without
 # Marlett the caption buttons draw as the letters "0 1 r", without Tahoma

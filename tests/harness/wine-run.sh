@@ -15,7 +15,7 @@ session=${1:?usage: wine-run.sh SESSION [--env] PROGRAM [ARGS...]}
 shift
 here=$(cd "$(dirname "$0")" && pwd)
 export WINEPREFIX=${INSTALLER_TEST_PREFIX:-$session/prefix}
-export WINEARCH=win32 WINEDEBUG=${WINEDEBUG:--all}
+export WINEARCH=${INSTALLER_WINEARCH:-win32} WINEDEBUG=${WINEDEBUG:--all}
 
 # Before the session's first start (ctest lists the tests before it runs
 # any) the prefix may not exist yet.

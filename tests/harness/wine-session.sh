@@ -14,7 +14,7 @@ session=$(realpath -m "${2:?$usage}")
 keeper=${3:-}
 here=$(cd "$(dirname "$0")" && pwd)
 export WINEPREFIX=${INSTALLER_TEST_PREFIX:-$session/prefix}
-export WINEARCH=win32 WINEDEBUG=-all
+export WINEARCH=${INSTALLER_WINEARCH:-win32} WINEDEBUG=-all
 
 stop() {
   if [ -d "$WINEPREFIX" ]; then wineserver -k 2>/dev/null || true; fi

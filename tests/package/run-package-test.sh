@@ -27,6 +27,13 @@ expect_in() {
   done
 }
 
+# CMake folds a long message at blanks, wherever the paths in it put the
+# fold: its parts are looked for with every run of blanks as one blank.
+expect_in_message() {
+  local text=$1; shift
+  expect_in "$(tr -s ' \n' '  ' <<<"$text")" "$@"
+}
+
 rm -rf "$work"
 mkdir -p "$work/demo"
 # The sample's sources, copied so that a case can change them.
@@ -152,7 +159,7 @@ cmp "$work/makefiles/installers/new/demo-installer.exe" "$work/installed-accepte
 if configure misspelled "$installed" -G Ninja -DNT_NAME=in_demo_tn; then
   fail "a misspelled NT target configured"
 fi
-expect_in "$configured" "configuring with a misspelled target" "NT in_demo_tn is neither a target" "nor a file"
+expect_in_message "$configured" "configuring with a misspelled target" "NT in_demo_tn is neither a target" "nor a file"
 
 # CODE_PAGE reaches the tool: a code page it knows is passed on, one it does
 # not know fails the build with its message.
@@ -193,6 +200,6 @@ cmp "$work/multi/out/Debug/demo-installer.exe" "$work/multi-shipped/installers/d
 if configure elsewhere "$installed" -G Ninja -DPRETEND_HOST_PROCESSOR=aarch64; then
   fail "the package was found on an aarch64 build machine"
 fi
-expect_in "$configured" "configuring on aarch64" "(Linux aarch64) is not supported" "for x86-64 Linux" \
+expect_in_message "$configured" "configuring on aarch64" "(Linux aarch64) is not supported" "for x86-64 Linux" \
   "prepare-installer built for Linux aarch64"
 echo "package: both prefixes, both generators and several configurations as documented"

@@ -214,7 +214,7 @@ TEST_P(TakesCertificateTable, WarningOnlyOfARemovedSignature) {
     const ToolResult run = in.Prepare();
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const bool removed = std::string(GetParam().signature) == "present";
-    EXPECT_EQ(run.err.find("was signed; its signature was removed") != std::string::npos, removed) << run.err;
+    EXPECT_EQ(run.err.find("is signed; the output goes without its signature") != std::string::npos, removed) << run.err;
     EXPECT_EQ(LineCount(run.err), removed ? 1 : 0) << run.err;
     EXPECT_EQ(ParseReport(RunTool(in.folder.Path(), {"--inspect", in.out.string()}).out)["signature"], "none");
 }

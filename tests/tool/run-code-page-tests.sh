@@ -12,21 +12,12 @@
 set -euo pipefail
 . "$(dirname "$0")/wine-support.sh"
 start_wine_test "$0" "$@"
-WIN_TOOL=$WIN32_TREE/prepare-installer.exe
 
 variants="accented-name full-width-name cyrillic-product"
 for variant in $variants; do
   "$TOOL" --nt "$WIN32_TREE/fixtures/e2e/$variant.dll" --9x "$WIN32_TREE/fixtures/9x/in_demo.dll" \
     -o "$WORK/$variant.exe" "$WIN32_TREE/installer.exe" >/dev/null 2>&1
 done
-
-value() { local line; line=$(grep -F -m1 -- "$1: " || true); printf '%s' "${line#"$1: "}"; }
-
-# Runs one build of the tool; `locale` matters to the Windows build only.
-run_tool() {
-  local build=$1 locale=$2; shift 2
-  if [ "$build" = linux ]; then "$TOOL" "$@"; else LC_ALL=$locale wine "$WIN_TOOL" "$@"; fi
-}
 
 for pair in en_US:1252 ru_RU:1251 ja_JP:932; do
   locale=${pair%%:*}.UTF-8 codepage=${pair##*:}

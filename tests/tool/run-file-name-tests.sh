@@ -11,7 +11,6 @@ set -euo pipefail
 . "$(dirname "$0")/wine-support.sh"
 start_wine_test "$0" "$@"
 FILL_SLOTS=$4
-WIN_TOOL=$WIN32_TREE/prepare-installer.exe
 NT9X=$WIN32_TREE/fixtures/9x/in_demo.dll
 
 # Variant, then the installer's verdict under 1252, 1251, 1250 and 932
@@ -32,8 +31,6 @@ name-dots                  A A A A -
 "
 LOCALES="en_US:1252 ru_RU:1251 pl_PL:1250 ja_JP:932"
 
-value() { local line; line=$(grep -F -m1 -- "$1: " || true); printf '%s' "${line#"$1: "}"; }
-
 # Every file and folder under C:\ but what wine itself keeps changing, with
 # its size and time of change, so that any file written or removed shows.
 snapshot() {
@@ -44,12 +41,6 @@ snapshot() {
 # The type and path of each entry, sorted.
 entries() { cut -d' ' -f1,4- | sort; }
 
-run_tool() {  # run_tool BUILD LOCALE ARGS...: the tool's output and its exit code on the last line
-  local build=$1 locale=$2 status=0; shift 2
-  if [ "$build" = linux ]; then "$TOOL" "$@" 2>&1 || status=$?
-  else LC_ALL=$locale wine "$WIN_TOOL" "$@" 2>&1 | tr -d '\r' || status=$?; fi
-  echo "exit $status"
-}
 
 while read -r variant _; do
   [ -n "$variant" ] || continue
@@ -67,12 +58,7 @@ for pair in $LOCALES; do
     installer=$WORK/$variant.exe dll=$WIN32_TREE/fixtures/e2e/$variant.dll
     clear_players
     before=$(snapshot)
-    drive_install "$locale" "$installer"
-    shown=$(iconv -f "CP$codepage" -t UTF-8 <"$WORK/run.out" | tr -d '\r')
-    if grep -q '^message: Success' <<<"$shown"; then verdict=A
-    elif grep -q 'Original filename failed' <<<"$shown"; then verdict=R
-    else verdict="? ($(head -c 200 <<<"$shown"))"; fi
-    check "$case: the installer" "$expected" "$verdict"
+    check "$case: the installer" "$expected" "$(installer_verdict "$locale" "$codepage" "$installer")"
 
     # Only the plug-in folders may change, and only by the files the tool names.
     after=$(snapshot)

@@ -13,7 +13,6 @@ set -euo pipefail
 . "$SOURCE_ROOT/tools/code-pages/code-page-locales.sh"
 start_wine_test "$0" "$@"
 FILL_SLOTS=$4
-WIN_TOOL=$WIN32_TREE/prepare-installer.exe
 NT9X=$WIN32_TREE/fixtures/9x/in_demo.dll
 
 # Variant, code page, the installer's verdict (A accepts, R refuses
@@ -30,8 +29,6 @@ case-sound-mark-suffix  1252 R -
 case-ohm                949  A Ωdemo
 "
 
-value() { local line; line=$(grep -F -m1 -- "$1: " || true); printf '%s' "${line#"$1: "}"; }
-
 locale_of() {
   local pair
   for pair in $CODE_PAGE_LOCALES; do
@@ -39,18 +36,6 @@ locale_of() {
   done
 }
 
-# run_tool BUILD LOCALE ARGS...: the tool's output and its exit code on the
-# last line; "windows-elsewhere" is the Windows build on a system of another
-# code page than LOCALE's.
-run_tool() {
-  local build=$1 locale=$2 status=0; shift 2
-  if [ "$build" = windows-elsewhere ]; then
-    if [ "$locale" = en_US.UTF-8 ]; then locale=ja_JP.UTF-8; else locale=en_US.UTF-8; fi
-  fi
-  if [ "$build" = linux ]; then "$TOOL" "$@" 2>&1 || status=$?
-  else LC_ALL=$locale wine "$WIN_TOOL" "$@" 2>&1 | tr -d '\r' || status=$?; fi
-  echo "exit $status"
-}
 
 while read -r variant codepage expected base; do
   [ -n "$variant" ] || continue
@@ -58,12 +43,7 @@ while read -r variant codepage expected base; do
   installer=$WORK/$variant.exe dll=$WIN32_TREE/fixtures/e2e/$variant.dll
   [ -f "$installer" ] || "$FILL_SLOTS" "$dll" "$NT9X" "$WIN32_TREE/installer.exe" "$installer"
   clear_players
-  drive_install "$locale" "$installer"
-  shown=$(iconv -f "CP$codepage" -t UTF-8 <"$WORK/run.out" | tr -d '\r')
-  if grep -q '^message: Success' <<<"$shown"; then verdict=A
-  elif grep -q 'Original filename failed' <<<"$shown"; then verdict=R
-  else verdict="? ($(head -c 200 <<<"$shown"))"; fi
-  check "$case: the installer" "$expected" "$verdict"
+  check "$case: the installer" "$expected" "$(installer_verdict "$locale" "$codepage" "$installer")"
   written=$(player_files)
   [ "$expected" = A ] || check "$case: nothing written" "" "$written"
 

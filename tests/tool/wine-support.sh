@@ -53,6 +53,35 @@ drive_install() {
     >"$WORK/run.out" 2>&1 || true
 }
 
+# The installer's verdict on INSTALLER with LC_ALL=LOCALE, its ANSI code page
+# CODEPAGE: A when the installation succeeded, R when start-up refused with
+# "Original filename failed", else what it showed. The driver's output, in
+# UTF-8, stays in $WORK/run.txt.
+installer_verdict() {
+  local locale=$1 codepage=$2 installer=$3
+  drive_install "$locale" "$installer"
+  iconv -f "CP$codepage" -t UTF-8 <"$WORK/run.out" | tr -d '\r' >"$WORK/run.txt"
+  if grep -q '^message: Success' "$WORK/run.txt"; then echo A
+  elif grep -q 'Original filename failed' "$WORK/run.txt"; then echo R
+  else echo "? ($(head -c 200 "$WORK/run.txt"))"; fi
+}
+
+# The value of a report's KEY line, from standard input.
+value() { local line; line=$(grep -F -m1 -- "$1: " || true); printf '%s' "${line#"$1: "}"; }
+
+# run_tool BUILD LOCALE ARGS...: a build of the tool (linux, windows, or
+# windows-elsewhere: the Windows build on a system of another code page than
+# LOCALE's), its stdout and stderr, and its exit code on the last line.
+run_tool() {
+  local build=$1 locale=$2 status=0; shift 2
+  if [ "$build" = windows-elsewhere ]; then
+    if [ "$locale" = en_US.UTF-8 ]; then locale=ja_JP.UTF-8; else locale=en_US.UTF-8; fi
+  fi
+  if [ "$build" = linux ]; then "$TOOL" "$@" 2>&1 || status=$?
+  else LC_ALL=$locale wine "$WIN32_TREE/prepare-installer.exe" "$@" 2>&1 | tr -d '\r' || status=$?; fi
+  echo "exit $status"
+}
+
 passed=0 failed=0
 check() {  # check NAME EXPECTED ACTUAL
   if [ "$2" = "$3" ]; then
