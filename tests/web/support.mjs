@@ -171,7 +171,11 @@ export class PageUnderTest {
   // waits for the tool's run on it.
   async give(inputId, file) {
     const section = inputId === 'installer' ? 'inspect' : 'prepare';
-    await this.afterRun([section], async () => (await this.page.$('#' + inputId)).uploadFile(file));
+    const input = await this.page.$('#' + inputId);
+    // The file chosen before is let go first: a browser reports no change
+    // when the same file is chosen again.
+    await input.evaluate((element) => { element.value = ''; });
+    await this.afterRun([section], () => input.uploadFile(file));
   }
 
   // Runs `action` and waits until each section has finished one run more.
