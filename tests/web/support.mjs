@@ -31,7 +31,7 @@ export const toolPath = setting('PREPARE_INSTALLER');
 export const win32Tree = setting('INSTALLER_WIN32_TREE');
 export const casesFolder = setting('PAGE_CASES');
 export const sourceDir = setting('SOURCE_DIR');
-const workRoot = setting('WORK');
+export const workFolder = setting('WORK');
 
 export const installerExe = join(win32Tree, 'installer.exe');
 export const fixture = (path) => join(win32Tree, 'fixtures', path);
@@ -43,9 +43,9 @@ export const demo9x = fixture('9x/in_demo.dll');
 export const tableRows = JSON.parse(readFileSync(join(casesFolder, 'cases.json'), 'utf8'))
   .map((row) => ({ ...row, folder: join(casesFolder, row.name) }));
 
-mkdirSync(workRoot, { recursive: true });
+mkdirSync(workFolder, { recursive: true });
 export function scratchFolder(name) {
-  return mkdtempSync(join(workRoot, name + '-'));
+  return mkdtempSync(join(workFolder, name + '-'));
 }
 
 function findChromium() {
