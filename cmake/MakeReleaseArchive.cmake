@@ -1,12 +1,13 @@
 # Writes DIST_DIR/plugin-installer-VERSION.zip: one folder of that name
 # holding what `cmake --install` of the Windows tree and of the host tree puts
 # into a prefix (bin/, lib/cmake/PluginInstaller/, share/doc/plugin-installer/),
-# and SHA256SUMS over all of it. Same inputs, same archive bytes: the members
+# with the page of WASM_TREE in bin/ when it is given, and SHA256SUMS over all
+# of it. Same inputs, same archive bytes: the members
 # come in a fixed order with fixed permissions and fixed times
 # (SOURCE_DATE_EPOCH, or 2026-01-01 00:00 UTC), and the zip's local times are
 # taken in UTC.
 #
-#   cmake -DVERSION=.. -DWIN32_TREE=.. -DHOST_TREE=.. -DDIST_DIR=.. -P MakeReleaseArchive.cmake
+#   cmake -DVERSION=.. -DWIN32_TREE=.. -DHOST_TREE=.. [-DWASM_TREE=..] -DDIST_DIR=.. -P MakeReleaseArchive.cmake
 cmake_minimum_required(VERSION 3.19)  # file(CHMOD)
 foreach(input VERSION WIN32_TREE HOST_TREE DIST_DIR)
   if(NOT ${input})
@@ -20,7 +21,7 @@ set(archive ${DIST_DIR}/${name}.zip)
 file(REMOVE_RECURSE ${stage})
 file(REMOVE ${archive})
 
-foreach(tree ${WIN32_TREE} ${HOST_TREE})
+foreach(tree ${WIN32_TREE} ${HOST_TREE} ${WASM_TREE})
   execute_process(COMMAND ${CMAKE_COMMAND} --install ${tree} --prefix ${stage}/${name}
     OUTPUT_QUIET RESULT_VARIABLE failed)
   if(failed)
@@ -36,7 +37,7 @@ set(runnable ${readable} OWNER_EXECUTE GROUP_EXECUTE WORLD_EXECUTE)
 # The format `sha256sum -c` reads: the hash, two spaces, the name.
 set(sums "")
 foreach(member IN LISTS members)
-  if(member MATCHES "^bin/")
+  if(member MATCHES "^bin/" AND NOT member MATCHES "[.]html$")
     file(CHMOD ${stage}/${name}/${member} PERMISSIONS ${runnable})
   else()
     file(CHMOD ${stage}/${name}/${member} PERMISSIONS ${readable})

@@ -1,7 +1,7 @@
 # What the host tree adds to a release: the CMake package with its toolchain
 # file and the documents for `cmake --install` (the Windows tree installs its
 # two programs), and the `dist` target that writes the release archive: the
-# tree both install, with SHA256SUMS.
+# tree both install (and the page's tree, when it is given), with SHA256SUMS.
 include(CMakePackageConfigHelpers)
 set(package_dir lib/cmake/PluginInstaller)
 write_basic_package_version_file(${CMAKE_BINARY_DIR}/PluginInstallerConfigVersion.cmake
@@ -22,11 +22,13 @@ install(FILES ${CMAKE_SOURCE_DIR}/LICENSE
 
 if(INSTALLER_WIN32_TREE)
   set(INSTALLER_DIST_DIR ${CMAKE_BINARY_DIR}/dist CACHE PATH "Where the dist target writes the release archive")
+  set(INSTALLER_WASM_TREE "" CACHE PATH "The page's tree, whose page the release archive carries beside the programs")
   add_custom_target(dist
     COMMAND ${CMAKE_COMMAND}
       -DVERSION=${PROJECT_VERSION}
       -DWIN32_TREE=${INSTALLER_WIN32_TREE}
       -DHOST_TREE=${CMAKE_BINARY_DIR}
+      -DWASM_TREE=${INSTALLER_WASM_TREE}
       -DDIST_DIR=${INSTALLER_DIST_DIR}
       -P ${CMAKE_CURRENT_LIST_DIR}/MakeReleaseArchive.cmake
     DEPENDS prepare-installer

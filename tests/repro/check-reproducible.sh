@@ -25,7 +25,7 @@ if ! (umask 027 && INSTALLER_BUILD_DIR=$second "$copy/dev" dist) >"$log" 2>&1; t
 fi
 
 failed=0
-for file in win32/installer.exe win32/prepare-installer.exe host/prepare-installer \
+for file in win32/installer.exe win32/prepare-installer.exe host/prepare-installer wasm/prepare-installer.html \
             "dist/$(basename "$(ls "$BUILD"/dist/plugin-installer-*.zip)")"; do
   if [ ! -f "$second/$file" ]; then
     echo "check-reproducible.sh: the second build has no $file" >&2

@@ -1,6 +1,6 @@
 // prepare-installer --nt --9x -o: the real tool on the real installer and the
 // sample plug-in's two builds; and the command line of every mode.
-#include "ToolHarness.h"
+#include "PrepareCases.h"
 
 #include "payload/PayloadSlot.h"
 #include "payload/SlotLocator.h"
@@ -9,46 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
 
-// Inputs copied into a scratch folder, so each case can change its own.
-struct Inputs {
-    ScratchFolder folder;
-    fs::path installer = folder / "installer.exe";
-    fs::path nt = folder / "nt.dll";
-    fs::path win9x = folder / "9x.dll";
-    fs::path out = folder / "out.exe";
-    bool strict = false;  // --strict
-
-    RunOptions options;  // the build, and how it is run
-
-    Inputs() {
-        fs::copy_file(InstallerExe(), installer);
-        fs::copy_file(FixtureNT(), nt);
-        fs::copy_file(Fixture9x(), win9x);
-    }
-    std::vector<std::string> Args() const {
-        std::vector<std::string> args = {"--nt", nt.string(), "--9x", win9x.string(), "-o", out.string(),
-                                         installer.string()};
-        if (strict) args.insert(args.begin(), "--strict");
-        return args;
-    }
-    ToolResult Run() const { return RunTool(folder.Path(), Args(), options); }
-    ToolResult Run(const std::string& shellPrefix) const {
-        RunOptions withPrefix = options;
-        withPrefix.shellPrefix = shellPrefix;
-        return RunTool(folder.Path(), Args(), withPrefix);
-    }
-    // As a user without root's rights, who may still use the inputs.
-    ToolResult RunUnprivileged(const std::string& launcher) const {
-        fs::permissions(folder.Path(), fs::perms::all);
-        return RunTool(folder.Path(), Args(), "", launcher);
-    }
-};
+using Inputs = PrepareInputs;
 
 void ExpectSlotHolds(const Bytes& file, std::size_t offset, const Bytes& image) {
     ByteView record;
@@ -108,201 +73,6 @@ TEST(Prepare, ReplacesAnExistingOutput) {
     EXPECT_EQ(ReadBytes(in.out).size(), ReadBytes(in.installer).size());
 }
 
-// One refusal: how to spoil the inputs, and what the one line must say; the
-// builds it concerns, where the report goes, the Windows build's locale.
-struct Refusal {
-    const char* name;
-    std::function<void(Inputs&)> spoil;
-    std::vector<std::string> says;
-    Builds builds = Builds::Both;
-    ReportTo report = ReportTo::Capture;
-    const char* locale = "en_US.UTF-8";
-};
-
-// A device node of one's own in place of a file: the full device's numbers.
-void MakeFullDevice(const fs::path& path) {
-    if (!CanMakeDeviceNodes()) GTEST_SKIP() << "only root may make a device node";
-    ASSERT_EQ(::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0) << path;
-}
-
-Bytes Patched(const fs::path& file, const std::string& from, const std::string& to) {
-    Bytes bytes = ReadBytes(file);
-    if (!ReplaceOnce(bytes, Utf16(from), Utf16(to))) ADD_FAILURE() << from << " does not occur once in " << file;
-    return bytes;
-}
-
-void PatchNT(Inputs& in, const std::string& from, const std::string& to) {
-    WriteBytes(in.nt, Patched(in.nt, from, to));
-}
-
-void PadTo(const fs::path& file, std::size_t size) {
-    Bytes bytes = ReadBytes(file);
-    bytes.resize(size, 0);
-    WriteBytes(file, bytes);
-}
-
-const Refusal refusals[] = {
-    {"AlreadyPrepared",
-     [](Inputs& in) {
-         ASSERT_EQ(in.Run().exitCode, 0);
-         fs::rename(in.out, in.installer);
-     },
-     {"already prepared"}},
-    {"NotAnInstaller", [](Inputs& in) { fs::copy_file(in.nt, in.installer, fs::copy_options::overwrite_existing); },
-     {"installer.exe", "not an installer of this project"}},
-    // A file that is no PE32 image at all.
-    {"InstallerIsPe32Plus",
-     [](Inputs& in) { ChangeFile(in.installer, [](Bytes& b) { SetOptionalHeaderMagic(b, 0x20B); }); },
-     {"installer.exe is not an installer of this project, not even a PE32 image", "PE32+", "64-bit"}},
-    {"InstallerLfanewPastTheEnd",
-     [](Inputs& in) {
-         ChangeFile(in.installer, [](Bytes& b) { SetLfanew(b, static_cast<std::uint32_t>(b.size() + 16)); });
-     },
-     {"not even a PE32 image", "e_lfanew"}},
-    // A damaged installer: the one check of its layout, before anything else
-    // reads it, names what is wrong.
-    {"InstallerCutByOneByte", [](Inputs& in) { ChangeFile(in.installer, [](Bytes& b) { CutEnd(b, 1); }); },
-     {"installer.exe is damaged: it is cut short", "section 12 \".reloc\""}},
-    {"InstallerCutBy4KiB", [](Inputs& in) { ChangeFile(in.installer, [](Bytes& b) { CutEnd(b, 4096); }); },
-     {"installer.exe is damaged: it is cut short", "section 11 \".rsrc\""}},
-    {"SlotsAtOneOffset", [](Inputs& in) { ChangeFile(in.installer, PutSlotsAtOneOffset); },
-     {"installer.exe is damaged: ", "sections 4 \".slotnt\" and 5 \".slot9x\" overlap"}},
-    {"9xSlotInsideTheNTSlot",
-     [](Inputs& in) {
-         ChangeFile(in.installer, [](Bytes& b) {
-             SetSectionField(b, ".slot9x", SectionField::PointerToRawData,
-                             SectionFieldOf(b, ".slotnt", SectionField::PointerToRawData) + 0x200);
-         });
-     },
-     {"is damaged: ", "\".slotnt\" and 5 \".slot9x\" overlap"}},
-    {"SlotInsideTheHeaders", [](Inputs& in) { ChangeFile(in.installer, PutNTSlotInsideTheHeaders); },
-     {"is damaged: ", "section 4 \".slotnt\"", "inside the headers"}},
-    {"SlotsAtOneAddress",
-     [](Inputs& in) {
-         ChangeFile(in.installer, [](Bytes& b) {
-             SetSectionField(b, ".slot9x", SectionField::VirtualAddress,
-                             SectionFieldOf(b, ".slotnt", SectionField::VirtualAddress));
-         });
-     },
-     {"is damaged: ", "overlap in memory"}},
-    {"SectionPastTheImage",
-     [](Inputs& in) {
-         ChangeFile(in.installer, [](Bytes& b) { SetSectionField(b, ".reloc", SectionField::VirtualSize, 0x100000); });
-     },
-     {"is damaged: ", "\".reloc\"", "past the end of the image (SizeOfImage"}},
-    {"SectionDataPastTheEnd",
-     [](Inputs& in) {
-         ChangeFile(in.installer,
-                    [](Bytes& b) { SetSectionField(b, ".rsrc", SectionField::PointerToRawData, 0x7FFFFE00); });
-     },
-     {"is damaged: ", "\".rsrc\" begins at byte 2147483136, but the file has only"}},
-    {"SectionCount65535", [](Inputs& in) { ChangeFile(in.installer, [](Bytes& b) { SetNumberOfSections(b, 65535); }); },
-     {"is damaged: ", "65535 sections", "96"}},
-    {"OptionalHeaderTooShort",
-     [](Inputs& in) { ChangeFile(in.installer, [](Bytes& b) { SetSizeOfOptionalHeader(b, 64); }); },
-     {"is damaged: ", "optional header of 64 bytes"}},
-    {"HeadersPastSizeOfHeaders", [](Inputs& in) { ChangeFile(in.installer, [](Bytes& b) { SetSizeOfHeaders(b, 0x200); }); },
-     {"is damaged: ", "past its SizeOfHeaders (512)"}},
-    {"NTSlotSectionOnly",
-     [](Inputs& in) { ChangeFile(in.installer, [](Bytes& b) { RenameSection(b, ".slot9x", ".slot9y"); }); },
-     {"is damaged: ", "\".slotnt\"", "no \".slot9x\" section"}},
-    {"SlotSectionTwice",
-     [](Inputs& in) { ChangeFile(in.installer, [](Bytes& b) { RenameSection(b, ".slot9x", ".slotnt"); }); },
-     {"is damaged: ", "sections 4 \".slotnt\" and 5 \".slotnt\""}},
-    {"SlotSectionTooSmallInMemory",
-     [](Inputs& in) {
-         ChangeFile(in.installer, [](Bytes& b) { SetSectionField(b, ".slotnt", SectionField::VirtualSize, 0x1000); });
-     },
-     {"is damaged: ", "too small for a payload slot", "4096 in memory"}},
-    // Damaged images are refused alike, naming the image.
-    {"NTImageCut", [](Inputs& in) { ChangeFile(in.nt, [](Bytes& b) { CutEnd(b, 1); }); },
-     {"nt.dll is damaged: it is cut short"}},
-    {"9xImageCut", [](Inputs& in) { ChangeFile(in.win9x, [](Bytes& b) { CutEnd(b, 1); }); },
-     {"9x.dll is damaged: it is cut short"}},
-    {"OversizedNT", [](Inputs& in) { PadTo(in.nt, PayloadCapacity + 1); }, {"nt.dll", "524289", "524288"}},
-    {"Oversized9x", [](Inputs& in) { PadTo(in.win9x, PayloadCapacity + 1); }, {"9x.dll", "524289", "524288"}},
-    {"EmptyNT", [](Inputs& in) { WriteBytes(in.nt, {}); }, {"nt.dll", "empty", "0 bytes", "524288"}},
-    {"Empty9x", [](Inputs& in) { WriteBytes(in.win9x, {}); }, {"9x.dll", "empty", "0 bytes", "524288"}},
-    {"NTWithoutMZ",
-     [](Inputs& in) {
-         Bytes b = ReadBytes(in.nt);
-         b[0] = 'X';
-         WriteBytes(in.nt, b);
-     },
-     {"nt.dll", "\"MZ\""}},
-    {"9xNotPE32",
-     [](Inputs& in) {
-         Bytes b = ReadBytes(in.win9x);
-         SetOptionalHeaderMagic(b, 0x20B);
-         WriteBytes(in.win9x, b);
-     },
-     {"9x.dll", "not a PE32 image", "PE32+"}},
-    {"NTNotPE32",
-     [](Inputs& in) {
-         Bytes b = ReadBytes(in.nt);
-         SetOptionalHeaderMagic(b, 0x20B);
-         WriteBytes(in.nt, b);
-     },
-     {"nt.dll", "\"Version info failed\"", "not a PE32 image"}},
-    {"NTWithoutOriginalFilename", [](Inputs& in) { PatchNT(in, "OriginalFilename", "OriginalFilenamf"); },
-     {"nt.dll", "\"Version info failed\"", "no \"OriginalFilename\""}},
-    {"NTWithoutProductName", [](Inputs& in) { PatchNT(in, "ProductName", "ProductNamf"); },
-     {"\"Version info failed\"", "no \"ProductName\""}},
-    {"NTWithoutVersion", [](Inputs& in) { PatchNT(in, "VS_VERSION_INFO", "VS_VERSION_INFP"); },
-     {"\"Version info failed\"", "no product version"}},
-    {"NTNameWithoutPrefix", [](Inputs& in) { PatchNT(in, "in_demo.dll", "im_demo.dll"); },
-     {"\"Original filename failed\"", "\"im_demo.dll\"", "does not begin with \"in_\""}},
-    {"NTNameWithoutSuffix", [](Inputs& in) { PatchNT(in, "in_demo.dll", "in_demo.dlx"); },
-     {"\"Original filename failed\"", "\"in_demo.dlx\"", "does not end with \".dll\""}},
-    {"OutputIsTheInstallerByAnotherName", [](Inputs& in) { fs::create_hard_link(in.installer, in.out); },
-     {"same file", "installer"}},
-    {"OutputIsTheNTImage", [](Inputs& in) { fs::create_symlink(in.nt, in.out); }, {"same file", "NT image"}},
-    {"InputIsAFolder",
-     [](Inputs& in) {
-         fs::remove(in.nt);
-         fs::create_directory(in.nt);
-     },
-     {"nt.dll", "folder"}},
-    {"MissingInput", [](Inputs& in) { fs::remove(in.win9x); }, {"cannot read", "9x.dll"}},
-    {"MissingOutputFolder", [](Inputs& in) { in.out = in.folder / "no-such-folder" / "out.exe"; },
-     {"cannot write", "no-such-folder"}},
-    // The name, and the system's reason, in UTF-8 whatever the code page.
-    {"MissingOutputFolderNamedInJapanese", [](Inputs& in) { in.out = in.folder / "no-such-folder" / "\u8868.exe"; },
-     {"cannot write", "no-such-folder/\u8868.exe: "}, Builds::Both, ReportTo::Capture, "ja_JP.UTF-8"},
-    // An output that exists must be a regular file: the node stays what it was.
-    {"OutputIsANamedPipe", [](Inputs& in) { ASSERT_EQ(::mkfifo(in.out.c_str(), 0644), 0); },
-     {"out.exe is a", "pipe, not a file the tool may replace"}},
-    {"OutputIsADeviceNode", [](Inputs& in) { MakeFullDevice(in.out); },
-     {"out.exe is a device, not a file the tool may replace"}},
-    {"OutputIsAFolder", [](Inputs& in) { fs::create_directory(in.out); },
-     {"out.exe is a folder, not a file the tool may replace"}},
-    // Wine shows a Windows program no link that leads nowhere.
-    {"OutputIsALinkToNothing", [](Inputs& in) { fs::create_symlink("nowhere.exe", in.out); },
-     {"out.exe is a symbolic link to a file that does not exist"}, Builds::LinuxOnly},
-    {"OutputIsTheInstallerThroughDotDot",
-     [](Inputs& in) {
-         fs::create_directory(in.folder / "sub");
-         in.out = in.folder / "sub" / ".." / "installer.exe";
-     },
-     {"same file", "installer"}},
-    {"OutputIsTheInstallerInOtherLetterCase", [](Inputs& in) { in.out = in.folder / "INSTALLER.EXE"; },
-     {"same file", "installer"}, Builds::WindowsOnly},
-    // Windows renames nothing over a read-only file, so the tool refuses it
-    // before writing anything.
-    {"ReadOnlyOutput",
-     [](Inputs& in) {
-         WriteBytes(in.out, {'o', 'l', 'd'});
-         fs::permissions(in.out, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-     },
-     {"cannot write", "out.exe"}, Builds::WindowsOnly},
-    // A report that cannot be written is a refusal: the output is not put in place.
-    {"ReportToAFullDevice", [](Inputs&) {}, {"cannot write the report to standard output"}, Builds::Both,
-     ReportTo::FullDevice},
-    {"ReportToAPipeNobodyReads", [](Inputs&) {}, {"cannot write the report to standard output"}, Builds::Both,
-     ReportTo::BrokenPipe},
-    {"ReportWithoutStandardOutput", [](Inputs&) {}, {"cannot write the report to standard output"}, Builds::Both,
-     ReportTo::ClosedStream},
-};
 
 class Refuses : public testing::TestWithParam<OnBuild<Refusal>> {};
 
@@ -332,8 +102,8 @@ TEST_P(Refuses, WithOneLineAndLeavesNoFile) {
     EXPECT_EQ(ReadBytes(in.installer), installerBefore);
 }
 
-INSTANTIATE_TEST_SUITE_P(Prepare, Refuses, testing::ValuesIn(RowsFor(ToolBuild::Linux, refusals)), RowName());
-INSTANTIATE_TEST_SUITE_P(PrepareOnWindows, Refuses, testing::ValuesIn(RowsFor(ToolBuild::Windows, refusals)),
+INSTANTIATE_TEST_SUITE_P(Prepare, Refuses, testing::ValuesIn(RowsFor(ToolBuild::Linux, PrepareRefusals())), RowName());
+INSTANTIATE_TEST_SUITE_P(PrepareOnWindows, Refuses, testing::ValuesIn(RowsFor(ToolBuild::Windows, PrepareRefusals())),
                          RowName());
 
 TEST(Prepare, FailedWriteLeavesAnExistingOutputAsItWas) {
@@ -373,56 +143,6 @@ TEST(Prepare, RefusesAnUnreadableImage) {
     EXPECT_FALSE(fs::exists(in.out));
 }
 
-// What preparing warns about and goes on, and what --strict refuses instead:
-// how to change the inputs, what the one line names and what it must not.
-struct Warning {
-    const char* name;
-    std::function<void(Inputs&)> change;
-    std::vector<std::string> says;
-    std::vector<std::string> never = {};
-};
-
-void Take(const fs::path& from, const fs::path& to) { fs::copy_file(from, to, fs::copy_options::overwrite_existing); }
-
-void Change9x(Inputs& in, const std::function<bool(Bytes&)>& change) {
-    Bytes b = ReadBytes(in.win9x);
-    ASSERT_TRUE(change(b));
-    WriteBytes(in.win9x, b);
-}
-
-const std::vector<std::string> systemDlls = {"KERNEL32", "msvcrt"};
-
-// Points the import directory entry at an RVA no section holds.
-bool SpoilImportDirectory(Bytes& image) {
-    if (image.size() < 64) return false;
-    const std::size_t lfanew = image[60] | image[61] << 8 | image[62] << 16 | image[63] << 24;
-    const std::size_t entry = lfanew + 24 + 96 + 1 * 8;
-    if (entry + 4 > image.size()) return false;
-    for (std::size_t i = 0; i < 4; ++i) image[entry + i] = i == 3 ? 0x7F : 0xF0;
-    return true;
-}
-
-const Warning warnings[] = {
-    // The 9x build is not read by the installer; a name or version other
-    // than the NT build's most likely means the wrong file was given.
-    {"OtherProduct",
-     [](Inputs& in) { Change9x(in, [](Bytes& b) { return ReplaceOnce(b, Utf16("Demo Plugin"), Utf16("Demo Pluxin")); }); },
-     {"9x.dll", "\"Demo Pluxin\"", "the NT image \"Demo Plugin\""}},
-    {"OtherVersion", [](Inputs& in) { Change9x(in, [](Bytes& b) { return SetProductVersionMinor(b, 3); }); },
-     {"9x.dll", "v1.33", "the NT image \"Demo Plugin\" v1.23"}},
-    // The installer writes the plug-in file alone: a DLL it imports beyond
-    // the system's own is not there unless the user has it.
-    {"RuntimeDllsInThe9xBuild", [](Inputs& in) { Take(FixtureImporting("runtime-dlls"), in.win9x); },
-     {"9x.dll imports libgcc_s_dw2-1.dll and libstdc++-6.dll, which are not part of Windows", "-static"},
-     systemDlls},
-    {"RuntimeDllsInTheNTBuild", [](Inputs& in) { Take(FixtureImporting("runtime-dlls"), in.nt); },
-     {"nt.dll imports libgcc_s_dw2-1.dll and libstdc++-6.dll, which are not part of Windows:"}, systemDlls},
-    {"ImportsUnreadable", [](Inputs& in) { Change9x(in, SpoilImportDirectory); },
-     {"9x.dll: its import directory could not be read to its end"}},
-    // Windows 98 and ME know no API sets.
-    {"ApiSetInThe9xBuild", [](Inputs& in) { Take(FixtureImporting("api-set"), in.win9x); },
-     {"9x.dll imports api-ms-win-crt-string-l1-1-0.dll, which is not part of Windows 98 and ME"}},
-};
 
 class Warns : public testing::TestWithParam<Warning> {};
 
@@ -461,7 +181,7 @@ TEST_P(Warns, AndRefusesUnderStrict) {
     EXPECT_EQ(in.folder.Entries(), before) << "a refused run must leave no file behind";
 }
 
-INSTANTIATE_TEST_SUITE_P(Prepare, Warns, testing::ValuesIn(warnings),
+INSTANTIATE_TEST_SUITE_P(Prepare, Warns, testing::ValuesIn(PrepareWarnings()),
                          [](const testing::TestParamInfo<Warning>& info) { return std::string(info.param.name); });
 
 // Inputs that draw no warning prepare under --strict as without it. An NT

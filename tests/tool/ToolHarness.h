@@ -8,8 +8,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 struct ToolResult {
@@ -67,12 +69,12 @@ struct OnBuild {
     ToolBuild build;
 };
 
-// The rows of `table` that concern `build` (by their field `builds`), each
-// with it: one instantiation of a table for each build.
-template <class Row, std::size_t N>
-std::vector<OnBuild<Row>> RowsFor(ToolBuild build, const Row (&table)[N]) {
-    std::vector<OnBuild<Row>> rows;
-    for (const Row& row : table)
+// The rows of `table` (an array or a vector) that concern `build` (by their
+// field `builds`), each with it: one instantiation of a table for each build.
+template <class Table>
+auto RowsFor(ToolBuild build, const Table& table) {
+    std::vector<OnBuild<std::decay_t<decltype(*std::begin(table))>>> rows;
+    for (const auto& row : table)
         if (row.builds == Builds::Both || (row.builds == Builds::LinuxOnly) == (build == ToolBuild::Linux))
             rows.push_back({row, build});
     return rows;

@@ -1,0 +1,38 @@
+// What the page asks of the module besides the tool's own main, which it
+// runs with an argument list, as a shell would, on files it has put into
+// the module's file system.
+#include "web/EmbeddedInstaller.h"
+
+#include "tools/code-pages/AnsiCodePages.h"
+#include "tools/prepare-installer/CodePageRules.h"
+
+#include <emscripten/emscripten.h>
+
+#include <cstdio>
+#include <string>
+
+extern "C" {
+
+// The code pages --code-page takes, separated by spaces, for the page's
+// choice, and the one it takes when none is given.
+EMSCRIPTEN_KEEPALIVE const char* web_code_pages() {
+    static const std::string list = [] {
+        std::string text;
+        for (unsigned codePage : AnsiCodePages) text += (text.empty() ? "" : " ") + std::to_string(codePage);
+        return text;
+    }();
+    return list.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE unsigned web_default_code_page() { return DefaultCodePage; }
+
+// Writes the unprepared installer to `path`; 0 when done.
+EMSCRIPTEN_KEEPALIVE int web_write_installer(const char* path) {
+    const std::vector<std::uint8_t> installer = EmbeddedInstaller();
+    std::FILE* file = std::fopen(path, "wb");
+    if (!file) return 1;
+    const bool written = std::fwrite(installer.data(), 1, installer.size(), file) == installer.size();
+    return std::fclose(file) == 0 && written ? 0 : 1;
+}
+
+}  // extern "C"
