@@ -86,9 +86,7 @@ for pair in $LOCALES; do
       else
         check "$case/$build: prepared" "exit 0" "$(tail -n1 <<<"$prepared")"
         rm -f "$WORK/out-$build.exe"
-        names="Winamp/Plugins/$(value 'Winamp 2/5 on NT' <<<"$prepared")
-Winamp3/Wacs/$(value 'Winamp 3 on NT' <<<"$prepared")
-XMPlay/$(value 'XMPlay on NT' <<<"$prepared")"
+        names=$(reported_player_files "$prepared")
         check "$case/$build: the files written" "$(sed 's|^|Players/|' <<<"$names" | sort)" "$written"
       fi
     done

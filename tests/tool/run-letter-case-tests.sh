@@ -56,9 +56,7 @@ while read -r variant codepage expected base; do
     prepared=$(run_tool $build "$locale" --code-page "$codepage" --nt "$dll" --9x "$NT9X" \
       -o "$WORK/out-$build.exe" "$WIN32_TREE/installer.exe")
     rm -f "$WORK/out-$build.exe"
-    names="Winamp/Plugins/$(value 'Winamp 2/5 on NT' <<<"$prepared")
-Winamp3/Wacs/$(value 'Winamp 3 on NT' <<<"$prepared")
-XMPlay/$(value 'XMPlay on NT' <<<"$prepared")"
+    names=$(reported_player_files "$prepared")
     check "$case/$build: the files written" "$(sort <<<"$names")" "$written"
   done
 done <<<"$CASES"

@@ -82,6 +82,13 @@ run_tool() {
   echo "exit $status"
 }
 
+# The three files a preparation's report says the players get, as paths
+# under C:\Players, one a line.
+reported_player_files() {
+  printf 'Winamp/Plugins/%s\nWinamp3/Wacs/%s\nXMPlay/%s\n' "$(value 'Winamp 2/5 on NT' <<<"$1")" \
+    "$(value 'Winamp 3 on NT' <<<"$1")" "$(value 'XMPlay on NT' <<<"$1")"
+}
+
 passed=0 failed=0
 check() {  # check NAME EXPECTED ACTUAL
   if [ "$2" = "$3" ]; then
