@@ -186,6 +186,30 @@ describe('readable', () => {
   });
 });
 
+test('its policy refuses what the page itself would fetch, before any request is made', async () => {
+  const fresh = await openPage();
+  try {
+    const tried = await fresh.page.evaluate(async () => {
+      const fetched = await fetch('http://127.0.0.1:9/data').then(() => 'made', () => 'refused');
+      const image = await new Promise((resolve) => {
+        const element = new Image();
+        element.onload = () => resolve('loaded');
+        element.onerror = () => resolve('refused');
+        element.src = 'http://127.0.0.1:9/picture.png';
+      });
+      return { fetched, image };
+    });
+    assert.deepEqual(tried, { fetched: 'refused', image: 'refused' });
+    await fresh.page.waitForFunction(() => (window.policyViolations || []).length >= 2);
+    const violations = await fresh.page.evaluate(() => window.policyViolations);
+    assert.ok(violations.some((text) => text.startsWith('connect-src')), violations.join(', '));
+    assert.ok(violations.some((text) => text.startsWith('img-src')), violations.join(', '));
+    assert.deepEqual(fresh.requests.filter((url) => url.includes('127.0.0.1')), [], 'no request left the page');
+  } finally {
+    await fresh.close();
+  }
+});
+
 test("the README's picture: the page with the sample plug-in prepared", async () => {
   await withPage({ width: 1000, height: 900 }, async (fresh) => {
     await fresh.give('nt', demoNT);
