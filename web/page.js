@@ -42,6 +42,14 @@
     }
   }
 
+  // The name a chosen file goes by in the module's file system: its own,
+  // when that is a plain file name (browsers give no folders, but a name is
+  // the user's input all the same), else `fallback`.
+  function fileName(file, fallback) {
+    const name = file.name;
+    return name && name !== '.' && name !== '..' && !name.includes('/') && !name.includes('\0') ? name : fallback;
+  }
+
   // One run of the tool in `folder`: its exit code and the lines it wrote
   // to stdout and stderr.
   function run(folder, args) {
@@ -119,8 +127,8 @@
     if (runNumber !== page.prepareRun) return;
     const fs = page.tool.FS;
     for (const folder of ['/prepare/nt', '/prepare/9x']) emptyFolder(folder);
-    const ntPath = 'nt/' + nt.name;
-    const path9x = '9x/' + win9x.name;
+    const ntPath = 'nt/' + fileName(nt, 'nt.dll');
+    const path9x = '9x/' + fileName(win9x, '9x.dll');
     fs.writeFile('/prepare/' + ntPath, new Uint8Array(ntBytes));
     fs.writeFile('/prepare/' + path9x, new Uint8Array(bytes9x));
     // The output is named by the base name the installer will derive, as
@@ -171,19 +179,20 @@
     const bytes = await file.arrayBuffer();
     if (runNumber !== page.inspectRun) return;
     emptyFolder('/inspect');
-    page.tool.FS.writeFile('/inspect/' + file.name, new Uint8Array(bytes));
-    const result = run('/inspect', [...codePageArgs(), '--inspect', file.name]);
+    const name = fileName(file, 'installer.exe');
+    page.tool.FS.writeFile('/inspect/' + name, new Uint8Array(bytes));
+    const result = run('/inspect', [...codePageArgs(), '--inspect', name]);
     show('inspect', result);
     if (result.code === 0 && reportValue(result.out, 'slot-nt') !== undefined) {
-      const stem = file.name.replace(/\.[^.]*$/, '');
+      const stem = name.replace(/\.[^.]*$/, '');
       const extracted = { commands: [], out: [], err: [] };
       for (const slot of ['nt', '9x']) {
-        const name = stem + '-' + slot + '.dll';
-        const extract = run('/inspect', ['--extract-' + slot, name, '--', file.name]);
+        const output = stem + '-' + slot + '.dll';
+        const extract = run('/inspect', ['--extract-' + slot, output, '--', name]);
         extracted.commands.push(commandLine(extract.args));
         extracted.out.push(...extract.out);
         extracted.err.push(...extract.err);
-        if (extract.code === 0) page.carried[slot] = { name, bytes: page.tool.FS.readFile('/inspect/' + name) };
+        if (extract.code === 0) page.carried[slot] = { name: output, bytes: page.tool.FS.readFile('/inspect/' + output) };
         $('save-' + slot).hidden = extract.code !== 0;
       }
       $('extract-command').textContent = extracted.commands.join('\n');
