@@ -131,6 +131,7 @@ wineserver -k 2>/dev/null || true
 if grep -q '^text: Unable to install - incorrect OS version detected.\\n\\nThis plugin requires Windows 98, Windows NT 4, or higher.$' <<<"$observe" &&
    grep -q '^window: message-box' <<<"$observe"; then
   win95="refused with the OS-version message, as it must"
+  rm -rf "$prefix"
 else
   win95="**not refused as expected**"
   status=1

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# clang-tidy and cppcheck over the project's own code; any finding fails.
+# clang-tidy and cppcheck over the project's own code (cppcheck also over the
+# page's C++ in web/, which only emscripten compiles); any finding fails.
 # Usage: tests/static/run-static-analysis.sh WIN32_TREE HOST_TREE
 # Suppressions live inline (NOLINT / cppcheck-suppress) with a one-line reason.
 set -euo pipefail
@@ -57,7 +58,7 @@ echo "cppcheck"
 cppcheck --quiet --error-exitcode=1 --enable=warning,performance,portability --inline-suppr \
   --std=c++17 --language=c++ -I "$ROOT" -D_WIN32 -DWIN32 \
   --suppress=missingIncludeSystem \
-  "$ROOT/app" "$ROOT/framework" "$ROOT/install" "$ROOT/payload" "$ROOT/tools" "$ROOT/ui" || status=1
+  "$ROOT/app" "$ROOT/framework" "$ROOT/install" "$ROOT/payload" "$ROOT/tools" "$ROOT/ui" "$ROOT/web" || status=1
 
 rm -rf "$log" "$work"
 echo "checked ${#win_sources[@]} Windows and ${#host_sources[@]} host sources"
