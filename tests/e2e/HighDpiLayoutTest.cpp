@@ -6,7 +6,7 @@
 #include "CaseSupport.h"
 #include "DialogLayout.h"
 #include "Driver.h"
-#include "InstallerVariant.h"
+#include "InstallerStart.h"
 #include "probe/ManifestProbeClient.h"
 #include "ui/resource.h"
 
@@ -16,7 +16,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,36 +50,19 @@ protected:
         ::ReleaseDC(nullptr, screen);
         ASSERT_EQ(m_dpi, seen) << "wine did not take up the prefix's LogPixels";
 
-        std::vector<std::uint8_t> nt, x9;
-        ASSERT_TRUE(ReadWholeFile(BuildDir + "/fixtures/nt/in_demo.dll", nt));
-        ASSERT_TRUE(ReadWholeFile(BuildDir + "/fixtures/9x/in_demo.dll", x9));
-        m_installer = e2e::InstallerCopyFolder() + "\\high-dpi.exe";
-        std::string error;
-        ASSERT_TRUE(MakeInstallerVariant(BuildDir + "/installer.exe", m_installer, SlotFill::Image(nt),
-                                         SlotFill::Image(x9), error))
-            << error;
-        m_version.reset(new driver::ScopedWineWindowsVersion("high-dpi.exe", "win10"));
-        ASSERT_TRUE(m_version->Ok());
-        ASSERT_TRUE(m_process.Start(m_installer, error)) << error;
-        const std::vector<Window> windows = m_process.WaitForWindows();
-        ASSERT_EQ(1u, windows.size()) << e2e::Describe(windows);
-        ASSERT_EQ(driver::WindowKind::Dialog, windows.front().Kind()) << e2e::Describe(windows);
-        m_dialog = windows.front();
+        ASSERT_TRUE(m_installer.MakeDemoCopy());
+        m_dialog = m_installer.StartDialog("win10");
+        ASSERT_TRUE(m_dialog);
     }
     void TearDown() override {
         if (m_dialog && m_dialog.ClickButton(IDCANCEL)) {
             DWORD exitCode = 0;
-            EXPECT_TRUE(m_process.WaitForExit(exitCode)) << "the installer did not end after Cancel";
+            EXPECT_TRUE(m_installer.Process().WaitForExit(exitCode)) << "the installer did not end after Cancel";
         }
-        m_process.Terminate();
-        m_version.reset();
-        if (!HasFailure()) ::DeleteFileA(m_installer.c_str());
     }
 
     int m_dpi = 0;
-    std::string m_installer;
-    std::unique_ptr<driver::ScopedWineWindowsVersion> m_version;
-    driver::Process m_process;
+    e2e::InstallerStart m_installer{BuildDir, e2e::InstallerCopyFolder() + "\\high-dpi.exe"};
     Window m_dialog;
 };
 

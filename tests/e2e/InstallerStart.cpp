@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 #include <utility>
 
 namespace e2e {
@@ -16,6 +17,25 @@ namespace {
 std::string FileNameOf(const std::string& path) {
     const std::size_t slash = path.find_last_of('\\');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Runs a Windows program to its end; false with `error` when it failed.
+bool RunToEnd(const std::string& commandLine, std::string& error) {
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    std::string line = commandLine;
+    if (!::CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+        error = "cannot start " + commandLine;
+        return false;
+    }
+    ::CloseHandle(process.hThread);
+    DWORD exitCode = 1;
+    const bool ended = ::WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0;
+    ::GetExitCodeProcess(process.hProcess, &exitCode);
+    ::CloseHandle(process.hProcess);
+    if (!ended || exitCode != 0) error = commandLine + " ended with " + std::to_string(exitCode);
+    return ended && exitCode == 0;
 }
 }  // namespace
 
@@ -49,6 +69,17 @@ bool InstallerStart::MakeDemoCopy() {
         }
     }
     return MakeCopy(SlotFill::Image(nt), SlotFill::Image(x9));
+}
+
+bool InstallerStart::PrepareDemoCopy() {
+    ::DeleteFileA(m_path.c_str());  // so that a copy left from before cannot pass for this one
+    const std::string fixtures = m_buildDir + "/fixtures/";
+    std::string error;
+    m_made = RunToEnd("\"" + m_buildDir + "/prepare-installer.exe\" --nt \"" + fixtures + "nt/in_demo.dll\" --9x \"" +
+                          fixtures + "9x/in_demo.dll\" -o \"" + m_path + "\" \"" + m_buildDir + "/installer.exe\"",
+                      error);
+    if (!m_made) ADD_FAILURE() << error;
+    return m_made;
 }
 
 std::vector<driver::Window> InstallerStart::StartAndWait(const std::string& version) {

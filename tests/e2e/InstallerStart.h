@@ -28,6 +28,11 @@ public:
     bool MakeCopy(const SlotFill& nt, const SlotFill& x9);
     // The copy prepared with the sample plug-in's two builds.
     bool MakeDemoCopy();
+    // The same, written as an author writes it: by the Windows build of
+    // prepare-installer from the build tree.
+    bool PrepareDemoCopy();
+
+    const std::string& Path() const { return m_path; }
 
     // Sets the copy's Windows version (empty: the run's default), starts it
     // and waits for its first windows. Empty (a test failure) when the

@@ -10,6 +10,7 @@
 #include "CaseSupport.h"
 #include "DialogTemplate.h"
 #include "Driver.h"
+#include "InstallerStart.h"
 #include "XmlReader.h"
 #include "probe/ManifestProbeClient.h"
 #include "ui/resource.h"
@@ -22,7 +23,6 @@
 #include <cctype>
 #include <cstdio>
 #include <iterator>
-#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -254,25 +254,6 @@ TEST_F(ParsedManifest, DeclaresNoPerMonitorAwareness) {
 
 // ---- What the system made of it, from inside the running installer --------
 
-// Runs a Windows program to its end; false with `error` when it failed.
-bool RunToEnd(const std::string& commandLine, std::string& error) {
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    std::string line = commandLine;
-    if (!::CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-        error = "cannot start " + commandLine;
-        return false;
-    }
-    ::CloseHandle(process.hThread);
-    DWORD exitCode = 1;
-    const bool ended = ::WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0;
-    ::GetExitCodeProcess(process.hProcess, &exitCode);
-    ::CloseHandle(process.hProcess);
-    if (!ended || exitCode != 0) error = commandLine + " ended with " + std::to_string(exitCode);
-    return ended && exitCode == 0;
-}
-
 std::string GuidText(const GUID& id) {
     char text[40];
     std::snprintf(text, sizeof text, "{%08lx-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x}",
@@ -290,41 +271,20 @@ std::string Lower(std::string text) {
 class RunningInstaller : public ::testing::Test {
 protected:
     // An installer prepared as a plug-in author prepares it, by the tool.
-    void SetUp() override {
-        m_installer = e2e::InstallerCopyFolder() + "\\manifest.exe";
-        ::DeleteFileA(m_installer.c_str());
-        std::string error;
-        ASSERT_TRUE(RunToEnd("\"" + BuildDir + "/prepare-installer.exe\" --nt \"" + BuildDir +
-                            "/fixtures/nt/in_demo.dll\" --9x \"" + BuildDir + "/fixtures/9x/in_demo.dll\" -o \"" +
-                            m_installer + "\" \"" + BuildDir + "/installer.exe\"",
-                        error))
-            << error;
-        // Windows 10, whatever the row: the system the manifest is for.
-        m_version.reset(new driver::ScopedWineWindowsVersion("manifest.exe", "win10"));
-        ASSERT_TRUE(m_version->Ok());
-    }
-    void TearDown() override {
-        m_process.Terminate();
-        m_version.reset();
-        if (!HasFailure()) ::DeleteFileA(m_installer.c_str());
-    }
+    void SetUp() override { ASSERT_TRUE(m_installer.PrepareDemoCopy()); }
 
-    std::string m_installer;
-    std::unique_ptr<driver::ScopedWineWindowsVersion> m_version;
-    driver::Process m_process;
+    e2e::InstallerStart m_installer{BuildDir, e2e::InstallerCopyFolder() + "\\manifest.exe"};
 };
 
 TEST_F(RunningInstaller, SystemTookUpEverySetting) {
-    EXPECT_EQ(ManifestOf(BuildDir + "/installer.exe"), ManifestOf(m_installer))
+    EXPECT_EQ(ManifestOf(BuildDir + "/installer.exe"), ManifestOf(m_installer.Path()))
         << "the tool writes the slots and the checksum, nothing else";
 
-    std::string error;
-    ASSERT_TRUE(m_process.Start(m_installer, error)) << error;
-    const std::vector<Window> windows = m_process.WaitForWindows();
-    ASSERT_EQ(1u, windows.size()) << e2e::Describe(windows);
-    const Window dialog = windows.front();
-    ASSERT_EQ(driver::WindowKind::Dialog, dialog.Kind()) << e2e::Describe(windows);
+    // Windows 10, whatever the row: the system the manifest is for.
+    const Window dialog = m_installer.StartDialog("win10");
+    ASSERT_TRUE(dialog);
 
+    std::string error;
     ManifestProbeAnswer seen{};
     ASSERT_TRUE(AskManifestProbe(dialog, IDC_CHECK_WINAMP2, seen, error)) << error;
 
@@ -371,9 +331,9 @@ TEST_F(RunningInstaller, SystemTookUpEverySetting) {
     ASSERT_TRUE(dialog.ClickButton(IDCANCEL));
     EXPECT_TRUE(dialog.WaitUntilGone());
     DWORD exitCode = 1;
-    EXPECT_TRUE(m_process.WaitForExit(exitCode));
+    EXPECT_TRUE(m_installer.Process().WaitForExit(exitCode));
     EXPECT_EQ(0u, exitCode);
-    EXPECT_TRUE(m_process.WindowsSeenWhileWaiting().empty());
+    EXPECT_TRUE(m_installer.Process().WindowsSeenWhileWaiting().empty());
 }
 
 }  // namespace

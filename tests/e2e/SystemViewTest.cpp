@@ -6,7 +6,7 @@
 // suite in a 64-bit one).
 #include "CaseSupport.h"
 #include "Driver.h"
-#include "InstallerVariant.h"
+#include "InstallerStart.h"
 #include "Registry.h"
 #include "install/PlayerTable.h"
 
@@ -57,24 +57,12 @@ TEST(SystemView, DefaultsLieInTheProgramFilesOf32BitPrograms) {
     const std::string programFiles = ProgramFilesDir(0);  // this test is a 32-bit program too
     ASSERT_FALSE(programFiles.empty());
 
-    std::vector<std::uint8_t> nt, x9;
-    ASSERT_TRUE(ReadWholeFile(BuildDir + "/fixtures/nt/in_demo.dll", nt));
-    ASSERT_TRUE(ReadWholeFile(BuildDir + "/fixtures/9x/in_demo.dll", x9));
-    const std::string installer = e2e::InstallerCopyFolder() + "\\system-view.exe";
-    std::string error;
-    ASSERT_TRUE(
-        MakeInstallerVariant(BuildDir + "/installer.exe", installer, SlotFill::Image(nt), SlotFill::Image(x9), error))
-        << error;
-    const driver::ScopedWineWindowsVersion version("system-view.exe", "");
-    ASSERT_TRUE(version.Ok());
-    driver::Process process;
-    ASSERT_TRUE(process.Start(installer, error)) << error;
-    const std::vector<Window> windows = process.WaitForWindows();
-    ASSERT_EQ(1u, windows.size()) << e2e::Describe(windows);
-    const Window dialog = windows.front();
-    ASSERT_EQ(driver::WindowKind::Dialog, dialog.Kind()) << e2e::Describe(windows);
+    e2e::InstallerStart installer(BuildDir, e2e::InstallerCopyFolder() + "\\system-view.exe");
+    ASSERT_TRUE(installer.MakeDemoCopy());
+    const Window dialog = installer.StartDialog();
+    ASSERT_TRUE(dialog);
 
-    HANDLE handle = ::OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, process.Id());
+    HANDLE handle = ::OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, installer.Process().Id());
     ASSERT_NE(nullptr, handle);
     const bool wow64 = RunsUnderWow64(handle);
     ::CloseHandle(handle);
@@ -95,9 +83,8 @@ TEST(SystemView, DefaultsLieInTheProgramFilesOf32BitPrograms) {
     ASSERT_TRUE(dialog.ClickButton(IDCANCEL));
     EXPECT_TRUE(dialog.WaitUntilGone());
     DWORD exitCode = 1;
-    EXPECT_TRUE(process.WaitForExit(exitCode));
+    EXPECT_TRUE(installer.Process().WaitForExit(exitCode));
     EXPECT_EQ(0u, exitCode);
-    ::DeleteFileA(installer.c_str());
 }
 
 }  // namespace
